@@ -1,0 +1,41 @@
+# Shared build rules: every library and test target goes through these helpers so that warnings,
+# include roots and source globbing stay the same everywhere.
+
+add_library(stretchy_options INTERFACE)
+target_compile_options(stretchy_options INTERFACE -Wall -Wextra)
+if(STRETCHY_WERROR)
+  target_compile_options(stretchy_options INTERFACE -Werror)
+endif()
+# Every header is included by its path from the source root: #include "engine/core/scene.h".
+target_include_directories(stretchy_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(stretchy_options INTERFACE
+  STRETCHY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  STRETCHY_VERSION="${PROJECT_VERSION}")
+
+# stretchy_module(<target> DIR <folder> [DEPS <targets...>])
+# A static library of every .cpp under <folder> (recursively); new files need no CMake edit.
+function(stretchy_module target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_link_libraries(${target} PUBLIC stretchy_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE stretchy_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# stretchy_tests(<target> DIR <folder> DEPS <targets...>)
+# One GoogleTest executable per test folder; each TEST becomes its own ctest entry.
+function(stretchy_tests target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE stretchy_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
