@@ -1,0 +1,132 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && ptr == last;
+}
+
+struct Flag {
+  const char* name;
+  const char* value;  // null for switches
+  const char* help;
+  std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
+};
+
+const std::vector<Flag>& Flags() {
+  static const std::vector<Flag> flags = {
+      {"--help", nullptr, "print this help and exit",
+       [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+      {"--headless", nullptr, "no window and no audio device; a fixed frame clock",
+       [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+      {"--development", nullptr, "development run: developer logging and checks, log echo on stderr",
+       [](Options& o, const std::string&) { o.development = true; return std::string(); }},
+      {"--data-dir", "DIR", "folder for saved progress, preferences and logs",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.dataDir = v;
+         return std::string();
+       }},
+      {"--frames", "N", "stop after N frames",
+       [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (!ParseNumber(v, n) || n < 0) return "expects a whole number >= 0, got '" + v + "'";
+         o.frames = n;
+         return std::string();
+       }},
+      {"--seconds", "S", "stop after S seconds of game clock",
+       [](Options& o, const std::string& v) {
+         double s = 0;
+         if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0)
+           return "expects a number of seconds >= 0, got '" + v + "'";
+         o.seconds = s;
+         return std::string();
+       }},
+      {"--fps", "F", "headless frame rate (default 60)",
+       [](Options& o, const std::string& v) {
+         double f = 0;
+         if (!ParseNumber(v, f) || !std::isfinite(f) || f <= 0 || f > 10000)
+           return "expects a frame rate in (0, 10000], got '" + v + "'";
+         o.fps = f;
+         return std::string();
+       }},
+      {"--seed", "N", "seed of the shared random generator",
+       [](Options& o, const std::string& v) {
+         std::uint32_t n = 0;
+         if (!ParseNumber(v, n)) return "expects a whole number in [0, 4294967295], got '" + v + "'";
+         o.seed = n;
+         return std::string();
+       }},
+      {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",
+       [](Options& o, const std::string& v) {
+         if (v != "statistics") return "knows only 'statistics', got '" + v + "'";
+         o.selftest = v;
+         return std::string();
+       }},
+  };
+  return flags;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasInlineValue = false;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInlineValue = true;
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : Flags())
+      if (arg == f.name) flag = &f;
+    if (!flag) {
+      result.error = "unknown option '" + args[i] + "' (see --help)";
+      return result;
+    }
+    if (flag->value) {
+      if (!hasInlineValue) {
+        if (i + 1 >= args.size()) {
+          result.error = std::string(flag->name) + " expects a value " + flag->value;
+          return result;
+        }
+        value = args[++i];
+      }
+    } else if (hasInlineValue) {
+      result.error = std::string(flag->name) + " takes no value";
+      return result;
+    }
+    if (std::string err = flag->apply(result.options, value); !err.empty()) {
+      result.error = std::string(flag->name) + " " + err;
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string UsageText() {
+  std::string text =
+      "usage: stretchy [options]\n"
+      "Stretchy Punch: press, aim and release to punch.\n\noptions:\n";
+  for (const Flag& f : Flags()) {
+    std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
+    if (left.size() < 22) left.resize(22, ' ');
+    text += left + " " + f.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// The command line of the stretchy executable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool development = false;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<long long> frames;    // stop after this many frames
+  std::optional<double> seconds;      // stop after this many seconds of game clock
+  double fps = 60.0;                  // headless frame rate
+  std::optional<std::uint32_t> seed;
+  std::optional<std::string> selftest;  // name of a library self-test to run instead of the game
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty on success; one line naming the flag and what is wrong
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace app

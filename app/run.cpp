@@ -1,0 +1,74 @@
+#include "app/run.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "engine/core/debug.h"
+#include "engine/core/paths.h"
+#include "engine/core/player_prefs.h"
+#include "engine/core/scene.h"
+
+namespace app {
+
+std::atomic<bool> gStopRequested{false};
+
+namespace {
+
+bool LimitReached(const Options& o, const engine::Time& time) {
+  if (o.frames && time.frameCount() >= *o.frames) return true;
+  if (o.seconds && time.unscaledTimeAsDouble() + 1e-9 >= *o.seconds) return true;
+  return false;
+}
+
+}  // namespace
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  engine::Debug::SetDevelopment(options.development);
+  engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
+  std::error_code ec;
+  std::filesystem::create_directories(paths.persistentDataPath, ec);
+  if (ec) {
+    err << "stretchy: cannot create the data folder " << paths.persistentDataPath << ": "
+        << ec.message() << "\n";
+    return 1;
+  }
+  if (!engine::Debug::OpenPlayerLog(paths.persistentDataPath / "logs" / "player.jsonl"))
+    err << "stretchy: cannot open the player log under " << paths.persistentDataPath << "\n";
+
+  engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
+
+  engine::Scene scene;
+  scene.SetService(&prefs);
+  scene.SetService(&paths);
+  if (options.seed) scene.random().InitState(static_cast<int>(*options.seed));
+  if (options.headless)
+    scene.time().setClock(std::make_unique<engine::FixedStepClock>(1.0 / options.fps));
+  else
+    scene.time().setClock(std::make_unique<engine::RealClock>());
+
+  engine::Debug::Log("stretchy " STRETCHY_VERSION " started" +
+                     std::string(options.headless ? " (headless)" : ""));
+
+  using Clock = std::chrono::steady_clock;
+  const auto framePeriod = std::chrono::duration<double>(1.0 / options.fps);
+  auto nextFrame = Clock::now();
+  while (!LimitReached(options, scene.time()) && !gStopRequested.load()) {
+    scene.Frame();
+    if (!options.headless) {
+      // Hold the frame rate in a window run instead of spinning a core.
+      nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);
+      std::this_thread::sleep_until(nextFrame);
+    }
+  }
+
+  prefs.Save();
+  const engine::Time& t = scene.time();
+  out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble()
+      << " s of game clock\n";
+  engine::Debug::Log("stretchy stopped after " + std::to_string(t.frameCount()) + " frames");
+  engine::Debug::ClosePlayerLog();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+// Scene: owns the game objects, drives their lifecycle and runs the frame loop.
+//
+// Everything here is main-thread only. The frame order is written once in scene_system.h and
+// implemented once in Scene::Frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/routine_runner.h"
+#include "engine/core/scene_system.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  RoutineRunner& routines() { return runner_; }
+
+  // A new active object at the origin, last among the roots or the parent's children.
+  GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+
+  // Destruction is deferred to the end of the frame (or later by `delay` scaled seconds);
+  // children go with their parents. Destroying a transform alone is refused.
+  void Destroy(GameObject& object, float delay = 0);
+  void Destroy(Component& component, float delay = 0);
+  // At once, for loaders and tests; never from inside the object's own callbacks.
+  void DestroyImmediate(GameObject& object);
+
+  const std::vector<Transform*>& roots() const { return roots_; }
+  std::size_t objectCount() const { return objects_.size(); }
+
+  // "Name" finds an active object by name anywhere (hierarchy order); "/Root/Child" or "Root/Child"
+  // with a slash is a path from a root. Null when not found.
+  GameObject* Find(std::string_view nameOrPath) const;
+
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Transform* root : roots_) root->gameObject().AppendComponentsInChildren(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Transform* root : roots_)
+      if (T* t = root->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  // One frame in the order of scene_system.h.
+  void Frame();
+  void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+
+  // Engine modules stepped by the frame loop; the scene owns them.
+  template <class T, class... Args>
+  T& AddSystem(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    systemIndex_[typeid(T)] = owned.get();
+    systems_.push_back(std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    auto it = systemIndex_.find(typeid(T));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Shared services of the run that are not frame-driven (preference store, paths, device).
+  // The scene does not own what it is given.
+  template <class T>
+  void SetService(T* service) {
+    services_[typeid(T)] = service;
+  }
+  template <class T>
+  T* GetService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Called for every exception a callback, routine or system throws, after it is logged.
+  std::function<void(const std::string& where)> onCallbackException;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  enum class Callback { Awake, OnEnable, Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy };
+  void Invoke(Component& c, Callback cb);
+  void InvokeSystems(void (SceneSystem::*hook)(), const char* what);
+  void Report(const std::exception* e, const std::string& where);
+
+  // Lifecycle plumbing used by objects and components.
+  void AddRoot(Transform& t, int index = -1);
+  void RemoveRoot(Transform& t);
+  void RefreshActive(GameObject& top);  // after activeSelf or parent changed
+  void ComponentBecameActive(Component& c);
+  void SetComponentLive(Component& c, bool live);
+  void FlushStarts();
+  void Dispatch(Callback cb);
+  void ProcessDestroys();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void Free(GameObject& object);
+
+  Time time_;
+  Random random_;
+  RoutineRunner runner_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Component*> live_;      // per-frame dispatch list, in order of enabling
+  bool liveHoles_ = false;
+  std::vector<Ref<Component>> pendingStart_;
+  struct PendingDestroy {
+    Ref<Object> target;
+    double dueTime;
+  };
+  std::vector<PendingDestroy> pendingDestroy_;
+  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
+  std::unordered_map<std::type_index, void*> services_;
+};
+
+}  // namespace engine
