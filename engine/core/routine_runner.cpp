@@ -114,6 +114,10 @@ void RoutineRunner::Advance(Entry& e) {
   if (e.dead) holes_ = true;
 }
 
+// Frame times are sums of many steps; without a little slack a wait of exactly 30 frames' worth
+// of seconds can miss its frame by rounding.
+constexpr double kTimeSlack = 1e-6;
+
 bool RoutineRunner::Due(const Entry& e, Wait phase) const {
   if (e.waitTick >= tick_) return false;  // began waiting during this very pass
   const Time& time = scene_.time();
@@ -130,9 +134,9 @@ bool RoutineRunner::Due(const Entry& e, Wait phase) const {
     case Wait::NextFrame:
       return time.frameCount() > e.waitFrame;
     case Wait::Seconds:
-      return time.timeAsDouble() >= e.until;
+      return time.timeAsDouble() + kTimeSlack >= e.until;
     case Wait::Realtime:
-      return time.unscaledTimeAsDouble() >= e.until;
+      return time.unscaledTimeAsDouble() + kTimeSlack >= e.until;
     case Wait::Until:
       return e.predicate && e.predicate();
     case Wait::While:

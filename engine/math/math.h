@@ -108,7 +108,8 @@ Vector3 ToEuler(const Quaternion& q);            // degrees, each in [0, 360)
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 void ToAngleAxis(const Quaternion& q, float& degrees, Vector3& axis);
 // Rotation whose +z looks along forward and whose +y is as close to up as possible; identity for
-// a zero forward.
+// a zero forward. A forward along up (or a zero up) pitches straight from the horizon: looking
+// down gives Euler(90, 0, 0).
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = kVectorUp);
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);  // t clamped, shortest way

@@ -1,0 +1,144 @@
+#include "engine/core/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+std::atomic<bool> g_failBeforeRename{false};
+
+void SetError(std::string* error, std::string_view what, const std::filesystem::path& path,
+              std::string_view reason) {
+  if (error == nullptr) return;
+  *error = std::string(what) + " '" + path.string() + "': " + std::string(reason);
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Writes everything, retrying on short writes and EINTR.
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Syncs the folder so the rename itself survives a power loss; best effort.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path AtomicWriteTempPath(const std::filesystem::path& file) {
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  return temp;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
+                     std::string* error) {
+  namespace fs = std::filesystem;
+  if (file.empty() || !file.has_filename()) {
+    SetError(error, "cannot write", file, "not a file path");
+    return false;
+  }
+  const fs::path folder = file.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      SetError(error, "cannot create folder", folder, ec.message());
+      return false;
+    }
+  }
+
+  // A temporary left by an earlier crash is simply replaced: O_TRUNC starts it afresh.
+  const fs::path temp = AtomicWriteTempPath(file);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetError(error, "cannot create", temp, ErrnoText(errno));
+    return false;
+  }
+  const auto abandon = [&](std::string_view what, int err) {
+    ::close(fd);
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    SetError(error, what, temp, ErrnoText(err));
+    return false;
+  };
+  if (!WriteAll(fd, bytes)) return abandon("cannot write", errno);
+  if (::fsync(fd) != 0) return abandon("cannot flush", errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    SetError(error, "cannot close", temp, ErrnoText(err));
+    return false;
+  }
+
+  if (g_failBeforeRename.exchange(false)) {
+    SetError(error, "simulated crash before renaming", temp, "test fault");
+    return false;
+  }
+
+  if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    SetError(error, "cannot replace", file, ErrnoText(err));
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, "cannot open", file, ErrnoText(errno));
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      SetError(error, "cannot read", file, ErrnoText(err));
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+namespace testing {
+void FailNextAtomicWriteBeforeRename() { g_failBeforeRename = true; }
+}  // namespace testing
+
+}  // namespace engine
