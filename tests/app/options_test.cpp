@@ -1,0 +1,43 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+using app::ParseOptions;
+
+TEST(OptionsTest, GoodCommandLines) {
+  const auto r = ParseOptions({"--headless", "--frames", "600", "--seconds=2.5", "--fps", "30",
+                               "--seed", "42", "--data-dir", "/tmp/x", "--development"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_TRUE(r.options.development);
+  EXPECT_EQ(*r.options.frames, 600);
+  EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+  EXPECT_DOUBLE_EQ(r.options.fps, 30);
+  EXPECT_EQ(*r.options.seed, 42u);
+  EXPECT_EQ(*r.options.dataDir, "/tmp/x");
+  EXPECT_DOUBLE_EQ(ParseOptions({}).options.fps, 60) << "the default headless rate";
+}
+
+TEST(OptionsTest, BadCommandLinesNameTheFlag) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expectedError;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--frames"}, "--frames expects a value N"},
+      {{"--frames", "ten"}, "--frames expects a whole number >= 0, got 'ten'"},
+      {{"--frames", "-1"}, "--frames expects a whole number >= 0, got '-1'"},
+      {{"--frames", "5x"}, "--frames expects a whole number >= 0, got '5x'"},
+      {{"--seconds", "nan"}, "--seconds expects a number of seconds >= 0, got 'nan'"},
+      {{"--fps", "0"}, "--fps expects a frame rate in (0, 10000], got '0'"},
+      {{"--seed", "4294967296"}, "--seed expects a whole number in [0, 4294967295], got '4294967296'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--data-dir="}, "--data-dir must not be empty"},
+      {{"--selftest", "physics"}, "--selftest knows only 'statistics', got 'physics'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(ParseOptions(c.args).error, c.expectedError);
+  }
+}

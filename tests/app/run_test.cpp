@@ -1,0 +1,78 @@
+// Runs the stretchy executable as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct Result {
+  int exitCode;
+  std::string output;  // stdout and stderr
+};
+
+Result RunStretchy(const std::string& args) {
+  const std::string command = std::string(STRETCHY_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::filesystem::path FreshDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("stretchy-test-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(RunTest, HeadlessRunStopsAtTheFrameLimitAndWritesThePlayerLog) {
+  const auto dir = FreshDir("frames");
+  const Result r = RunStretchy("--headless --frames 600 --data-dir " + dir.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("ran 600 frames"), std::string::npos) << r.output;
+
+  std::ifstream log(dir / "logs" / "player.jsonl");
+  ASSERT_TRUE(log) << "no player log";
+  std::string line;
+  int lines = 0;
+  int lastFrame = -1;
+  while (std::getline(log, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    for (const char* key : {"time", "frame", "type", "message", "trace"}) EXPECT_TRUE(entry.contains(key)) << line;
+    lastFrame = entry["frame"];
+    ++lines;
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_EQ(lastFrame, 600);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RunTest, SecondsLimitUsesTheGameClock) {
+  const auto dir = FreshDir("seconds");
+  const Result r = RunStretchy("--headless --fps 30 --seconds 2 --data-dir " + dir.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("ran 60 frames"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RunTest, UsageErrorsExitWithTwoAndOneLine) {
+  for (const char* args : {"--bogus", "--frames abc", "--fps"}) {
+    SCOPED_TRACE(args);
+    const Result r = RunStretchy(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(r.output.rfind("stretchy: ", 0), 0u) << r.output;
+  }
+  const Result help = RunStretchy("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
