@@ -76,3 +76,10 @@ TEST(RunTest, UsageErrorsExitWithTwoAndOneLine) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--headless"), std::string::npos);
 }
+
+TEST(RunTest, StatisticsSelfTestPrintsItsTablesAndPasses) {
+  const Result r = RunStretchy("--selftest statistics");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* part : {"ExponentialDistribution: passed", "Rand64: passed"})
+    EXPECT_NE(r.output.find(part), std::string::npos) << part;
+}
