@@ -67,6 +67,14 @@ const std::vector<Flag>& Flags() {
          o.seed = n;
          return std::string();
        }},
+      {"--assets", "DIR", "asset root (default: the installed or source tree's assets/)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.assetsDir = v;
+         return std::string();
+       }},
+      {"--validate-assets", nullptr, "load every asset, print each problem as 'path: place: problem', exit 1 if any",
+       [](Options& o, const std::string&) { o.validateAssets = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",
        [](Options& o, const std::string& v) {
          if (v != "statistics") return "knows only 'statistics', got '" + v + "'";

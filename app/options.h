@@ -19,6 +19,8 @@ struct Options {
   double fps = 60.0;                  // headless frame rate
   std::optional<std::uint32_t> seed;
   std::optional<std::string> selftest;  // name of a library self-test to run instead of the game
+  std::optional<std::filesystem::path> assetsDir;  // asset root instead of the installed one
+  bool validateAssets = false;
 };
 
 struct ParseResult {

@@ -7,6 +7,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 
 namespace app {
@@ -23,9 +24,28 @@ bool LimitReached(const Options& o, const engine::Time& time) {
 
 }  // namespace
 
+int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) {
+    err << "stretchy: no asset folder at " << root << "\n";
+    return 1;
+  }
+  engine::Resources resources(root);
+  const auto problems = resources.ValidateAll();
+  for (const std::string& p : problems) out << p << "\n";
+  if (!problems.empty()) {
+    err << "stretchy: " << problems.size() << " problem" << (problems.size() == 1 ? "" : "s") << " in " << root << "\n";
+    return 1;
+  }
+  err << "stretchy: assets under " << root << " load without problems\n";
+  return 0;
+}
+
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Debug::SetDevelopment(options.development);
   engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
+  const std::filesystem::path assetRoot = options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
+  if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
   std::error_code ec;
   std::filesystem::create_directories(paths.persistentDataPath, ec);
   if (ec) {
@@ -39,6 +59,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
 
   engine::Scene scene;
+  scene.AddSystem<engine::Resources>(assetRoot);
   scene.SetService(&prefs);
   scene.SetService(&paths);
   if (options.seed) scene.random().InitState(static_cast<int>(*options.seed));

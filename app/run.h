@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <iosfwd>
 
 #include "app/options.h"
@@ -12,5 +13,8 @@ namespace app {
 extern std::atomic<bool> gStopRequested;
 
 int Run(const Options& options, std::ostream& out, std::ostream& err);
+
+// Loads every asset under root; problems on out, one a line; 1 when any.
+int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::ostream& err);
 
 }  // namespace app

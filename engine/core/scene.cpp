@@ -133,7 +133,7 @@ void Scene::InvokeSystems(void (SceneSystem::*hook)(), const char* what) {
 // ---- activation ----
 
 void Scene::ComponentBecameActive(Component& c) {
-  if (c.destroyed_ || &c == c.gameObject_->transform_) return;
+  if (templateStore_ || c.destroyed_ || &c == c.gameObject_->transform_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     Invoke(c, Callback::Awake);
@@ -178,6 +178,7 @@ void Scene::RefreshActive(GameObject& top) {
       changed.emplace_back(ref, now);
     }
   }
+  if (templateStore_) return;
   for (auto& [ref, active] : changed) {
     GameObject* go = ref.get();
     if (!go || go->activeInHierarchy_ != active) continue;  // destroyed or flipped back meanwhile

@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/routine_runner.h"
 #include "engine/core/scene_system.h"
+#include "engine/core/serialize.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -61,6 +62,25 @@ class Scene {
       if (T* t = root->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
+
+  // Deep copy of an object tree (inactive parts too). References that point inside the copied tree
+  // are remapped to the copies; others keep their target. Awake and OnEnable run at once on the
+  // active copies. The copy of a root named X is named "X(Clone)". Without a parent the copy takes
+  // the original's world pose; with one, its local values, unless worldPositionStays.
+  // `mapping`, when given, receives original -> copy for every object and component.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr,
+                          bool worldPositionStays = false, CopyContext* mapping = nullptr);
+  template <class T>
+    requires std::is_base_of_v<Component, T>
+  T& Instantiate(const T& original, Transform* parent = nullptr, bool worldPositionStays = false) {
+    CopyContext mapping;
+    Instantiate(original.gameObject(), parent, worldPositionStays, &mapping);
+    return *dynamic_cast<T*>(mapping.Map(const_cast<T*>(&original)));
+  }
+
+  // A template store holds loaded prefabs: no lifecycle callbacks ever run in it.
+  void setTemplateStore(bool value) { templateStore_ = value; }
+  bool isTemplateStore() const { return templateStore_; }
 
   // One frame in the order of scene_system.h.
   void Frame();
@@ -137,6 +157,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
   std::unordered_map<std::type_index, void*> services_;
+  bool templateStore_ = false;
 };
 
 }  // namespace engine

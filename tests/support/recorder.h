@@ -41,8 +41,8 @@ class Recorder : public engine::Component {
 
 // A scene on a fixed 1/60 s clock.
 struct SceneFixture {
+  CallLog log;  // declared first: the scene's teardown still records into it
   engine::Scene scene;
-  CallLog log;
 
   Recorder& AddRecorder(engine::GameObject& go, const std::string& label) {
     return go.AddComponent<Recorder>(log, label);

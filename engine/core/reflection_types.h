@@ -1,0 +1,108 @@
+// Type descriptions of the reflection registry (see reflection.h for how types register).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+class Component;
+class GameObject;
+class Scene;
+class Resources;
+struct ReadContext;
+struct WriteContext;
+struct CopyContext;
+
+// A constant argument of an editor-wired call.
+using EventArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+std::string_view ToString(ArgKind kind);
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(void* object, const Json& value, ReadContext& ctx)> read;
+  std::function<Json(const void* object, WriteContext& ctx)> write;
+  std::function<void(void* dst, const void* src, CopyContext& ctx)> copy;
+};
+
+struct MethodInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Object& target, const EventArg& arg)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type{typeid(void)};
+  bool isComponent = false;
+  std::function<std::unique_ptr<Component>()> factory;  // components only
+  std::vector<FieldInfo> fields;                       // own fields, after the base's
+  std::vector<MethodInfo> methods;
+  const TypeInfo* base = nullptr;
+  // Records: cast an Object-free pointer; components: from the Component base.
+  std::function<void*(Component&)> fromComponent;
+
+  const FieldInfo* FindField(std::string_view name) const;
+  const MethodInfo* FindMethod(std::string_view name) const;
+  // Base fields first, in declaration order.
+  std::vector<const FieldInfo*> AllFields() const;
+};
+
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, long long>> values;
+  const long long* Find(std::string_view valueName) const;
+  const std::string* NameOf(long long value) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+ public:
+  // The one registry of the process: types are program knowledge, not state.
+  static TypeRegistry& Global();
+
+  template <class T>
+  TypeInfo& RegisterComponent(std::string name);
+  template <class T>
+  TypeInfo& RegisterRecord(std::string name);
+  template <class E>
+  void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values);
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  template <class T>
+  const TypeInfo* Find() const {
+    return Find(std::type_index(typeid(T)));
+  }
+  const EnumInfo* FindEnum(std::type_index type) const;
+  const TypeInfo& GameObjectType() const { return *gameObjectType_; }
+
+ private:
+  TypeRegistry();
+  TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::string, TypeInfo*> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+  std::unordered_map<std::type_index, EnumInfo> enums_;
+  TypeInfo* gameObjectType_ = nullptr;
+};
+
+}  // namespace engine
+
