@@ -10,6 +10,8 @@
 // and its module's registration function calls
 // TypeRegistry::Global().RegisterComponent<MyComponent>("MyComponent"). Records do the same with
 // RegisterRecord<T>(name), enums with RegisterEnum<E>(name, table). Registering twice is harmless.
+// A Reflect whose fields refer to other component types (Ref<Player>) must be defined where those
+// types are complete, so usually in the .cpp file.
 #pragma once
 
 #include "engine/core/game_object.h"

@@ -1,0 +1,122 @@
+#include "game/level/level.h"
+
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "game/enemy/enemy.h"
+#include "game/level/time_limit_ui.h"
+#include "game/main/main.h"
+#include "game/player/player.h"
+
+void Level::Reflect(engine::TypeBuilder<Level>& t) {
+  t.Field("player", &Level::player)
+      .Field("enemyParent", &Level::enemyParent)
+      .Field("volume", &Level::volume)
+      .Field("completeRule", &Level::completeRule)
+      .Method("Complete", &Level::Complete)
+      .Method("Death", &Level::Death)
+      .Method("SetRetry", &Level::SetRetry)
+      .Method("HitStop", &Level::HitStop);
+}
+
+void TimeLimitRule::Reflect(engine::TypeBuilder<TimeLimitRule>& t) {
+  t.Field("timeLimitUi", &TimeLimitRule::timeLimitUi).Field("timeLimit", &TimeLimitRule::timeLimit);
+}
+
+void Level::Init(Main& main) {
+  effect_ = main.effect;
+  if (EnemyParent* parent = enemyParent.get()) parent->Init(*this);
+  if (Player* p = player.get()) {
+    p->Init(main, *this);
+    p->SetHand(Main::user.handName, *this);
+  }
+  if (!completeRule) {
+    if (CompleteRule* rule = GetComponent<CompleteRule>()) {
+      completeRule = engine::Ref<CompleteRule>(rule);
+    } else {
+      if (engine::Debug::isDevelopment()) engine::Debug::Log("通常ステージのルールを設定");
+      completeRule = engine::Ref<CompleteRule>(&gameObject().AddComponent<EliminateRule>());
+    }
+  }
+  completeRule->Init(*this);
+}
+
+engine::Routine Level::CoLevel() {
+  while (true) {
+    if (dead_ || completed_ || retry_) co_return;
+    if (CompleteRule* rule = completeRule.get(); rule && rule->IsCompleted() && !completed_) completed_ = true;
+    co_yield nullptr;
+  }
+}
+
+void Level::IncrementKillCount() {
+  Main::user.killCount += 1;
+  OnIncrementKillCount.Invoke();
+}
+
+void Level::HitStop(float seconds) { StartCoroutine(CoHitStop(seconds)); }
+
+engine::Routine Level::CoHitStop(float seconds) {
+  engine::Time& t = time();
+  t.setTimeScale(0.1f);
+  co_yield engine::WaitForSecondsRealtime{seconds};
+  t.setTimeScale(1.0f);
+}
+
+void Level::SetVolume(bool active) {
+  if (engine::GameObject* v = volume.get()) v->SetActive(active);
+}
+
+void Level::Update() {
+  if (Player* p = player.get()) {
+    p->ManualUpdate();
+    ++p->manualUpdates;
+  }
+}
+
+void Level::LateUpdate() {
+  if (Player* p = player.get()) p->ManualLateUpdate();
+}
+
+// ---- enemies and rules ----
+
+void EnemyParent::Init(Level& l) {
+  level = engine::Ref<Level>(l);
+  enemies.clear();
+  for (Enemy* e : gameObject().GetComponentsInChildren<Enemy>(true)) {
+    e->Init(l, *this);
+    enemies.emplace_back(e);
+  }
+}
+
+void EnemyParent::Kill(Enemy&) {
+  if (Level* l = level.get()) l->IncrementKillCount();
+  bool all = true;
+  for (auto& e : enemies)
+    if (e && !e->killed) all = false;
+  _isAllKilled = all;
+}
+
+void EnemyParent::EnemyHit(Enemy& target) {
+  for (auto& e : enemies)
+    if (e && !e->killed && e.get() != &target) e->ForceLookAt(target.transform());
+}
+
+void EliminateRule::Init(Level& level) { enemyParent = level.enemyParent; }
+
+bool EliminateRule::IsCompleted() {
+  return enemyParent && enemyParent->IsAllKilled() && !Main::game.rewardData;
+}
+
+void TimeLimitRule::Init(Level&) {
+  leftTime = timeLimit;
+  isTimeOver = false;
+  initialised_ = true;
+}
+
+void TimeLimitRule::Update() {
+  if (!initialised_ || isTimeOver) return;
+  leftTime -= time().deltaTime();
+  if (TimeLimitUi* ui = timeLimitUi.get()) ui->UpdateTime(static_cast<int>(leftTime));
+  if (leftTime <= 0) isTimeOver = true;
+}
