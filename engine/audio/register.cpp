@@ -1,0 +1,33 @@
+#include "engine/audio/register.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/reflection.h"
+#include "engine/core/resources.h"
+
+namespace engine {
+
+void RegisterAudioTypes() {
+  auto& r = TypeRegistry::Global();
+  r.RegisterComponent<AudioSource>("AudioSource");
+  r.RegisterComponent<AudioListener>("AudioListener");
+
+  Resources::RegisterLoader<AudioClip>({".wav"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
+    std::string error;
+    auto clip = DecodeWav(in.bytes, in.resourcePath, &error);
+    if (!clip) ctx.Error(error);
+    return clip;
+  });
+  Resources::RegisterLoader<AudioClip>({".sfx"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
+    Json j;
+    try {
+      j = Json::parse(in.bytes);
+    } catch (const Json::parse_error& e) {
+      ctx.Error(std::string("not valid JSON: ") + e.what());
+      return nullptr;
+    }
+    return SynthesizeClip(j, in.resourcePath, ctx);
+  });
+}
+
+}  // namespace engine

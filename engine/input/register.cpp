@@ -1,0 +1,7 @@
+#include "engine/input/register.h"
+
+namespace engine {
+
+void RegisterInputTypes() {}
+
+}  // namespace engine
