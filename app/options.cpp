@@ -75,6 +75,36 @@ const std::vector<Flag>& Flags() {
        }},
       {"--validate-assets", nullptr, "load every asset, print each problem as 'path: place: problem', exit 1 if any",
        [](Options& o, const std::string&) { o.validateAssets = true; return std::string(); }},
+      {"--device", "FILE", "device profile JSON (screen, dpi, refresh_rate, language, reachable, vibrator)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.deviceFile = v;
+         return std::string();
+       }},
+      {"--input", "FILE", "scripted input: timed pointer downs, moves, ups and taps on UI objects (docs/input.md)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.inputFile = v;
+         return std::string();
+       }},
+      {"--sdk", "FILE", "settings of the simulated SDKs (docs/sdk.md)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.sdkFile = v;
+         return std::string();
+       }},
+      {"--screenshot", "FRAME:FILE", "write that frame as PNG (repeatable)",
+       [](Options& o, const std::string& v) {
+         o.screenshots.push_back(v);
+         return std::string();
+       }},
+      {"--ab", "PREFIX=VALUE", "QA: store VALUE as the draw of the test PREFIX (repeatable)",
+       [](Options& o, const std::string& v) {
+         o.abOverrides.push_back(v);
+         return std::string();
+       }},
+      {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
+       [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",
        [](Options& o, const std::string& v) {
          if (v != "statistics") return "knows only 'statistics', got '" + v + "'";

@@ -21,6 +21,12 @@ struct Options {
   std::optional<std::string> selftest;  // name of a library self-test to run instead of the game
   std::optional<std::filesystem::path> assetsDir;  // asset root instead of the installed one
   bool validateAssets = false;
+  std::optional<std::filesystem::path> deviceFile;  // device profile standing in for a phone
+  std::optional<std::filesystem::path> inputFile;   // scripted input
+  std::optional<std::filesystem::path> sdkFile;     // settings of the simulated SDKs
+  std::vector<std::string> screenshots;             // FRAME:FILE, checked when the run starts
+  std::vector<std::string> abOverrides;             // PREFIX=VALUE, checked against the game's tests
+  bool showcase = false;
 };
 
 struct ParseResult {

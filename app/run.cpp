@@ -4,11 +4,17 @@
 #include <ostream>
 #include <thread>
 
+#include "app/engine_setup.h"
+#include "app/showcase.h"
 #include "engine/core/debug.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
-#include "engine/core/scene.h"
+#include "engine/platform/window.h"
+#include "services/ab_test.h"
+#include "services/app_platform.h"
+#include "services/sdk/local_firebase_sdk.h"
+#include "services/services_host.h"
 
 namespace app {
 
@@ -30,6 +36,7 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
     err << "stretchy: no asset folder at " << root << "\n";
     return 1;
   }
+  RegisterAllTypes();
   engine::Resources resources(root);
   const auto problems = resources.ValidateAll();
   for (const std::string& p : problems) out << p << "\n";
@@ -44,22 +51,33 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Debug::SetDevelopment(options.development);
   engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
-  const std::filesystem::path assetRoot = options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
+  const std::filesystem::path assetRoot =
+      options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
   if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
+
+  std::vector<Orvane::HyperCasual::AbOverride> overrides;
+  for (const std::string& text : options.abOverrides) {
+    Orvane::HyperCasual::AbOverride o;
+    if (std::string e = Orvane::HyperCasual::ParseAbOverride(text, o); !e.empty()) {
+      err << "stretchy: --ab " << e << "\n";
+      return 2;
+    }
+    overrides.push_back(std::move(o));
+  }
+
   std::error_code ec;
   std::filesystem::create_directories(paths.persistentDataPath, ec);
   if (ec) {
-    err << "stretchy: cannot create the data folder " << paths.persistentDataPath << ": "
-        << ec.message() << "\n";
+    err << "stretchy: cannot create the data folder " << paths.persistentDataPath << ": " << ec.message() << "\n";
     return 1;
   }
   if (!engine::Debug::OpenPlayerLog(paths.persistentDataPath / "logs" / "player.jsonl"))
     err << "stretchy: cannot open the player log under " << paths.persistentDataPath << "\n";
 
+  RegisterAllTypes();
   engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
 
   engine::Scene scene;
-  scene.AddSystem<engine::Resources>(assetRoot);
   scene.SetService(&prefs);
   scene.SetService(&paths);
   if (options.seed) scene.random().InitState(static_cast<int>(*options.seed));
@@ -68,14 +86,48 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   else
     scene.time().setClock(std::make_unique<engine::RealClock>());
 
-  engine::Debug::Log("stretchy " STRETCHY_VERSION " started" +
-                     std::string(options.headless ? " (headless)" : ""));
+  EngineSetup engineSetup;
+  if (std::string e = InstallEngine(scene, options, assetRoot, engineSetup); !e.empty()) {
+    err << "stretchy: " << e << "\n";
+    return e.rfind("cannot ", 0) == 0 ? 1 : 2;
+  }
+
+  Orvane::HyperCasual::AppPlatform platform;
+  platform.refreshRateNumerator = engineSetup.device.refreshNumerator;
+  platform.refreshRateDenominator = engineSetup.device.refreshDenominator;
+  platform.screenWidth = engineSetup.device.screen.x;
+  platform.screenHeight = engineSetup.device.screen.y;
+  platform.screenDpi = engineSetup.device.dpi;
+  platform.hasVibrator = engineSetup.device.vibrator;
+  scene.SetService(&platform);
+
+  std::unique_ptr<Orvane::HyperCasual::ServicesHost> services;
+  if (options.showcase) {
+    BuildShowcase(scene, *engineSetup.resources);
+  } else {
+    Orvane::HyperCasual::ServicesOptions so;
+    so.dataDir = paths.persistentDataPath;
+    so.sdkSettingsFile = options.sdkFile;
+    so.abOverrides = overrides;
+    std::string error;
+    services = Orvane::HyperCasual::InstallServices(scene, so, &error);
+    if (!services) {
+      err << "stretchy: " << error << "\n";
+      return 2;
+    }
+  }
+
+  engine::Debug::Log("stretchy " STRETCHY_VERSION " started" + std::string(options.headless ? " (headless)" : ""));
 
   using Clock = std::chrono::steady_clock;
   const auto framePeriod = std::chrono::duration<double>(1.0 / options.fps);
   auto nextFrame = Clock::now();
   while (!LimitReached(options, scene.time()) && !gStopRequested.load()) {
     scene.Frame();
+    // Headless frames take microseconds of wall time: wait for a simulated SDK answer that is due,
+    // so a run of N frames reports the same whatever the thread timing.
+    if (options.headless && services) services->firebaseSdk().WaitForReleasedChecks();
+    if (engineSetup.window && engineSetup.window->quitRequested()) break;
     if (!options.headless) {
       // Hold the frame rate in a window run instead of spinning a core.
       nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);
@@ -85,8 +137,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
 
   prefs.Save();
   const engine::Time& t = scene.time();
-  out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble()
-      << " s of game clock\n";
+  out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";
   engine::Debug::Log("stretchy stopped after " + std::to_string(t.frameCount()) + " frames");
   engine::Debug::ClosePlayerLog();
   return 0;

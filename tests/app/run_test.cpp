@@ -83,3 +83,61 @@ TEST(RunTest, StatisticsSelfTestPrintsItsTablesAndPasses) {
   for (const char* part : {"ExponentialDistribution: passed", "Rand64: passed"})
     EXPECT_NE(r.output.find(part), std::string::npos) << part;
 }
+
+namespace {
+std::vector<std::string> EventNames(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) names.push_back(nlohmann::json::parse(line)["name"]);
+  return names;
+}
+}  // namespace
+
+TEST(RunTest, FirstAndLaterRunsReportTheirOwnLaunchEvents) {
+  const auto dir = FreshDir("services");
+  ASSERT_EQ(RunStretchy("--headless --frames 600 --data-dir " + dir.string()).exitCode, 0);
+  EXPECT_EQ(EventNames(dir / "sdk" / "firebase_events.jsonl"),
+            (std::vector<std::string>{"ov_first_open", "ov_session_start", "ov_first_open"}));
+  ASSERT_EQ(RunStretchy("--headless --frames 600 --data-dir " + dir.string()).exitCode, 0);
+  const auto later = EventNames(dir / "sdk" / "firebase_events.jsonl");
+  ASSERT_EQ(later.size(), 4u);
+  EXPECT_EQ(later.back(), "ov_session_start") << "a later run is no first open";
+  std::ifstream prefs(dir / "prefs.json");
+  const auto stored = nlohmann::json::parse(prefs);
+  EXPECT_TRUE(stored.contains("Orvane.HyperCasual.SystemService.SaveData"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RunTest, BadRunFilesAreUsageErrors) {
+  const auto dir = FreshDir("usage");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "device.json") << R"({"screen": [1080, 2400], "dpi": "high"})";
+  std::ofstream(dir / "input.json") << R"([{"frame": 3, "jump": [1, 2]}])";
+  std::ofstream(dir / "sdk.json") << R"({"analytics": {"bogus": 1}})";
+  struct Case {
+    std::string args;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"--device " + (dir / "device.json").string(), "dpi"},
+      {"--input " + (dir / "input.json").string(), "jump"},
+      {"--sdk " + (dir / "sdk.json").string(), "bogus"},
+      {"--screenshot nope", "--screenshot"},
+      {"--ab NoEquals", "--ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = RunStretchy("--headless --frames 1 --data-dir " + (dir / "data").string() + " " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(c.mentions), std::string::npos) << r.output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RunTest, ShowcaseRunsHeadless) {
+  const auto dir = FreshDir("showcase");
+  const Result r = RunStretchy("--headless --showcase --frames 120 --data-dir " + dir.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::filesystem::remove_all(dir);
+}

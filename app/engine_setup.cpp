@@ -1,0 +1,96 @@
+#include "app/engine_setup.h"
+
+#include "engine/anim/animation_system.h"
+#include "engine/anim/register.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/register.h"
+#include "engine/audio/sdl/sdl_audio_backend.h"
+#include "engine/core/resources.h"
+#include "engine/input/input.h"
+#include "engine/input/register.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/null_backend.h"
+#include "engine/render/overlay.h"
+#include "engine/render/register.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screenshot.h"
+#include "engine/tween/register.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/canvas_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/locate.h"
+#include "engine/ui/register.h"
+
+namespace app {
+
+void RegisterAllTypes() {
+  engine::RegisterInputTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterUiTypes();
+  engine::RegisterAudioTypes();
+  engine::RegisterTweenTypes();
+  engine::RegisterAnimTypes();
+}
+
+std::string InstallEngine(engine::Scene& scene, const Options& options, const std::filesystem::path& assetRoot,
+                          EngineSetup& out) {
+  const engine::DeviceProfile defaults =
+      options.headless ? engine::HeadlessDeviceProfile() : engine::ReadDisplayProfile();
+  out.device = defaults;
+  if (options.deviceFile) {
+    auto parsed = engine::LoadDeviceProfile(*options.deviceFile, defaults);
+    if (!parsed.profile) return "--device " + parsed.error;
+    out.device = *parsed.profile;
+  }
+  std::vector<engine::ScreenshotRequest> shots;
+  for (const std::string& text : options.screenshots) {
+    auto parsed = engine::ParseScreenshotRequest(text);
+    if (!parsed.request) return "--screenshot " + parsed.error;
+    shots.push_back(*parsed.request);
+  }
+  std::optional<engine::InputScript> script;
+  if (options.inputFile) {
+    auto loaded = engine::LoadInputScript(*options.inputFile);
+    if (!loaded.ok()) {
+      std::string all;
+      for (const std::string& e : loaded.errors) all += (all.empty() ? "" : "\n") + e;
+      return "--input " + all;
+    }
+    script = std::move(loaded.script);
+  }
+
+  scene.SetService(&out.device);
+  if (!options.headless) {
+    engine::WindowSettings settings;
+    settings.size = out.device.screen;
+    out.window = &scene.AddSystem<engine::Window>(scene, settings);
+    if (!out.window->isOpen()) return "cannot open a window: " + out.window->error() + " (try --headless)";
+  }
+  if (script) scene.AddSystem<engine::ScriptedInput>(scene, std::move(*script), engine::UiObjectLocator(scene));
+  engine::Input& input = scene.AddSystem<engine::Input>();
+  input.SetScreenSize(out.window ? engine::Vector2(out.window->drawableSize()) : engine::Vector2(out.device.screen));
+  scene.AddSystem<engine::EventSystem>(scene);
+  out.resources = &scene.AddSystem<engine::Resources>(assetRoot);
+  scene.AddSystem<engine::TweenManager>(scene);
+  scene.AddSystem<engine::AnimationSystem>(scene);
+  scene.AddSystem<engine::AudioSystem>(scene, options.headless ? std::unique_ptr<engine::AudioBackend>(
+                                                                     std::make_unique<engine::NullAudioBackend>())
+                                                               : engine::CreateSdlAudioBackend());
+  scene.AddSystem<engine::OverlayQueue>();
+  scene.AddSystem<engine::CanvasSystem>(scene);
+  std::unique_ptr<engine::RenderBackend> backend;
+  if (out.window) {
+    std::string error;
+    backend = engine::CreateGLRenderBackend(*out.window, &error);
+    if (!backend) return "cannot start OpenGL: " + error + " (try --headless)";
+  } else {
+    backend = std::make_unique<engine::NullRenderBackend>(out.device.screen);
+  }
+  engine::RenderSystem& renderer = scene.AddSystem<engine::RenderSystem>(scene, std::move(backend));
+  for (auto& shot : shots) renderer.RequestScreenshot(shot.frame, shot.file);
+  return "";
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+// Puts the engine's systems into the game scene in the frame order they need.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/scene.h"
+#include "engine/platform/device_profile.h"
+
+namespace engine {
+class Window;
+class Resources;
+}  // namespace engine
+
+namespace app {
+
+// Everything the registry must know before content loads.
+void RegisterAllTypes();
+
+struct EngineSetup {
+  engine::DeviceProfile device;
+  engine::Window* window = nullptr;  // null when headless
+  engine::Resources* resources = nullptr;
+};
+
+// Adds, in this order: window (not headless), scripted input, input, UI events, resources,
+// physics, tweens, animation, cameras, audio, overlay queue, canvases, renderer. Returns "" or a
+// usage error (a bad --device, --input or --screenshot) for the caller to print.
+std::string InstallEngine(engine::Scene& scene, const Options& options, const std::filesystem::path& assetRoot,
+                          EngineSetup& out);
+
+}  // namespace app

@@ -1,0 +1,76 @@
+// What renderers hand the render system for one view, and what the system hands a backend.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+
+// The camera a renderer is collected for (billboards face it).
+struct ViewContext {
+  Vector3 position{0, 0, 0};
+  Vector3 right{1, 0, 0};
+  Vector3 up{0, 1, 0};
+  Vector3 forward{0, 0, 1};
+};
+
+// One mesh drawn with one material.
+struct DrawItem {
+  std::shared_ptr<Mesh> mesh;
+  Matrix4x4 model{1.0f};
+  std::shared_ptr<Material> material;
+  const Renderer* renderer = nullptr;
+  int queue = kRenderQueueGeometry;
+  float distance = 0;  // from the camera, for sorting
+  bool twoSided = false;  // camera-facing strips and quads
+};
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+// The full-screen effect of the main view.
+struct PostProcessSettings {
+  bool enabled = false;
+  float vignetteIntensity = 0;  // 0 none .. 1 dark corners
+  Color vignetteColor = Color::black();
+  float exposure = 0;           // stops
+  float contrast = 1;
+  float saturation = 1;
+  Color colorFilter = Color::white();
+};
+
+struct RenderView {
+  const Camera* camera = nullptr;
+  Matrix4x4 view{1.0f}, projection{1.0f};
+  Vector3 position{0, 0, 0};
+  CameraClearFlags clear = CameraClearFlags::Skybox;
+  Color clearColor{0.19f, 0.3f, 0.47f, 1};
+  std::shared_ptr<Material> sky;      // drawn first when clearing to the sky
+  std::shared_ptr<RenderTexture> target;  // null: the main view
+  std::vector<DrawItem> items;        // in drawing order
+};
+
+struct RenderEnvironment {
+  bool hasLight = false;
+  Vector3 lightDirection{0, -1, 0};  // the way the light travels (the light's forward)
+  Color lightColor = Color::white(); // colour times intensity
+  Color ambientColor{0.5f, 0.5f, 0.5f, 1};
+  float ambientIntensity = 1;
+  float reflectionIntensity = 1;
+  float time = 0;
+};
+
+struct FrameSettings {
+  Vector2Int renderSize{0, 0};  // pixels of the main view's scene buffer
+  int msaaSamples = 1;
+  Color defaultClear = Color::black();
+};
+
+}  // namespace engine

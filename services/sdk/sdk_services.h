@@ -1,0 +1,15 @@
+// The SDKs of a run, reached through the scene (Scene::GetService<SdkServices>()).
+#pragma once
+
+#include "services/sdk/adjust_sdk.h"
+#include "services/sdk/firebase_sdk.h"
+
+namespace Orvane::HyperCasual {
+
+// Either may be null: the adapters then skip their SDK calls. The scene does not own them.
+struct SdkServices {
+  IFirebaseSdk* firebase = nullptr;
+  IAdjustSdk* adjust = nullptr;
+};
+
+}  // namespace Orvane::HyperCasual

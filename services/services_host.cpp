@@ -1,0 +1,103 @@
+#include "services/services_host.h"
+
+#include "engine/core/debug.h"
+#include "engine/core/paths.h"
+#include "engine/core/player_prefs.h"
+#include "services/ad_keys_prototype.h"
+#include "services/ad_service.h"
+#include "services/adjust_wrapper.h"
+#include "services/build_config.h"
+#include "services/cpi_test_kit.h"
+#include "services/sdk/local_adjust_sdk.h"
+#include "services/sdk/local_firebase_sdk.h"
+#include "services/sound_manager.h"
+#include "services/system_service.h"
+
+namespace Orvane::HyperCasual {
+
+ServicesHost::~ServicesHost() {
+  // The scene's objects live only as long as the scene: a live service means a live scene.
+  SystemService* service = systemService_.get();
+  if (!service) return;
+  service->DetachPlatform();
+  if (scene_->GetService<SdkServices>() == &sdks_) scene_->SetService<SdkServices>(nullptr);
+  if (scene_->GetService<AppPlatform>() == &ownPlatform_) scene_->SetService<AppPlatform>(nullptr);
+}
+
+std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const ServicesOptions& options, std::string* error) {
+  auto fail = [&](std::string message) -> std::unique_ptr<ServicesHost> {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  if (!scene.GetService<engine::PlayerPrefs>()) return fail("the services need the scene's preference store");
+
+  SdkSettings settings;
+  if (options.sdkSettings) {
+    settings = *options.sdkSettings;
+  } else if (options.sdkSettingsFile) {
+    if (std::string e = LoadSdkSettings(*options.sdkSettingsFile, settings); !e.empty()) return fail(e);
+  }
+  // The stand-in's A/B list is empty, so every override is refused until the game's list exists.
+  if (options.standInMain)
+    if (std::string e = CheckQaOverrides({}, options.abOverrides); !e.empty()) return fail(e);
+
+  RegisterServiceTypes();
+  auto host = std::unique_ptr<ServicesHost>(new ServicesHost());
+  host->scene_ = &scene;
+
+  // Build settings for the game's keys; a missing file leaves every key absent (ads and
+  // attribution off) and is logged.
+  std::filesystem::path buildFile;
+  if (options.buildConfigFile)
+    buildFile = *options.buildConfigFile;
+  else if (const engine::Paths* paths = scene.GetService<engine::Paths>())
+    buildFile = DefaultBuildConfigPath(paths->dataPath);
+  BuildConfig config;
+  if (!buildFile.empty())
+    if (std::string e = BuildConfig::Load(buildFile, config); !e.empty()) engine::Debug::LogError(e);
+  host->keysRegistration_ = AdKeysPrototype::Register(std::move(config));
+
+  const std::filesystem::path sdkFolder = options.dataDir / "sdk";
+  host->firebaseSdk_ = &scene.AddSystem<LocalFirebaseSdk>(sdkFolder, settings.analytics, scene.time());
+  host->adjustSdk_ = &scene.AddSystem<LocalAdjustSdk>(sdkFolder, settings.attribution, scene.time());
+  host->sdks_ = {host->firebaseSdk_, host->adjustSdk_};
+  scene.SetService(&host->sdks_);
+  if (AppPlatform* given = scene.GetService<AppPlatform>())
+    host->platform_ = given;
+  else
+    scene.SetService(&host->ownPlatform_);
+
+  engine::GameObject& kitObject = scene.CreateGameObject("CpiKit");
+  AdjustWrapper& adjust = kitObject.AddComponent<AdjustWrapper>();
+  CpiTestKit& kit = kitObject.AddComponent<CpiTestKit>();
+  kit.adjust = &adjust;
+  host->kit_ = &kit;
+
+  engine::GameObject& serviceObject = scene.CreateGameObject("SystemService");
+  AdService& ads = serviceObject.AddComponent<AdService>();
+  SoundManager& sound = serviceObject.AddComponent<SoundManager>();
+  SystemService& service = serviceObject.AddComponent<SystemService>();
+  service.adService = &ads;
+  service.soundManager = &sound;
+  service.SetQaOverrides(options.abOverrides);
+  host->systemService_ = &service;
+
+  if (options.standInMain) {
+    auto& main = scene.CreateGameObject("Main").AddComponent<ServicesStandInMain>();
+    main.systemService = host->systemService_;
+    main.cpiTestKit = host->kit_;
+  }
+  return host;
+}
+
+void ServicesStandInMain::Start() {
+  SystemService* service = systemService.get();
+  CpiTestKit* kit = cpiTestKit.get();
+  if (!service || !kit) {
+    engine::Debug::LogError("ServicesStandInMain: no system service or boot component to start");
+    return;
+  }
+  service->ManualStart(*kit, {}, nullptr);
+}
+
+}  // namespace Orvane::HyperCasual

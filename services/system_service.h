@@ -1,0 +1,295 @@
+// SystemService: the one facade through which the game reaches the app services. A component on
+// the game scene, started once by the game's root component (ManualStart), after which its own
+// per-frame update counts play time, steps the sound manager and the ad service, flushes analytics
+// and sends the attribution event. It owns its saved record (JSON in the preference store), the
+// A/B test draws, exception forwarding, the low-memory response and the vibration switch.
+//
+// Sections: settings and state; start-up; per frame; save record; level telemetry; A/B tests;
+// vibration; user-data slot; quality (seam); ads (seam).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/debug.h"
+#include "engine/core/event.h"
+#include "engine/core/json_record.h"
+#include "engine/core/reflection.h"
+#include "engine/core/routine.h"
+#include "services/ab_test.h"
+#include "services/ad_service.h"
+#include "services/adjust_wrapper.h"
+#include "services/analytics.h"
+#include "services/firebase_wrapper.h"
+#include "services/install_timestamp.h"
+#include "services/resolution_settings.h"
+#include "services/sound_manager.h"
+
+namespace Orvane::HyperCasual {
+
+class CpiTestKit;
+struct AppPlatform;
+
+class IVibrator {
+ public:
+  virtual ~IVibrator() = default;
+  virtual bool HasVibrator() const = 0;
+  virtual bool VibrationEnabled() const = 0;
+  virtual void SetEnableVibration(bool value) = 0;
+  virtual void VibrateWeak() = 0;
+  virtual void VibrateDefault() = 0;
+  virtual void VibrateStrong() = 0;
+};
+
+class SystemService : public engine::Component, public IVibrator {
+ public:
+  static constexpr const char* kSaveKey = "Orvane.HyperCasual.SystemService.SaveData";
+
+  // The saved record: public fields in this order, names as keys.
+  struct SaveData {
+    double totalPlayTime = 0;
+    bool vibrationEnabled = true;
+    bool soundEnabled = true;
+    bool testGroupAssigned = false;
+    bool reviewRequested = false;
+    std::vector<std::string> testGroupValues;
+    float urpDpi = 0;
+    int msaa = 1;
+    bool shadowCascadeEnabled = false;
+    std::string firstOpenTime;
+    std::string userData;
+    float prevFps = 0;
+    float prevUrpDpi = 0;
+
+    SaveData() = default;
+    // A fresh record with this density (when it is 0 in the record) and cascade switch.
+    SaveData(float dpi, bool cascade) : shadowCascadeEnabled(cascade) {
+      if (urpDpi == 0) urpDpi = dpi;
+    }
+    // Restores the invariants after a load: msaa 0 -> 1, urpDpi 0 -> the default density.
+    void Verify(float defaultDpi) {
+      if (msaa == 0) msaa = 1;
+      if (urpDpi == 0) urpDpi = defaultDpi;
+    }
+    static void Reflect(engine::TypeBuilder<SaveData>& t) {
+      t.Field("totalPlayTime", &SaveData::totalPlayTime)
+          .Field("vibrationEnabled", &SaveData::vibrationEnabled)
+          .Field("soundEnabled", &SaveData::soundEnabled)
+          .Field("testGroupAssigned", &SaveData::testGroupAssigned)
+          .Field("reviewRequested", &SaveData::reviewRequested)
+          .Field("testGroupValues", &SaveData::testGroupValues)
+          .Field("urpDpi", &SaveData::urpDpi)
+          .Field("msaa", &SaveData::msaa)
+          .Field("shadowCascadeEnabled", &SaveData::shadowCascadeEnabled)
+          .Field("firstOpenTime", &SaveData::firstOpenTime)
+          .Field("userData", &SaveData::userData)
+          .Field("prevFps", &SaveData::prevFps)
+          .Field("prevUrpDpi", &SaveData::prevUrpDpi);
+    }
+  };
+
+  // ---- settings (set on the scene object) ----
+  int reviewRequestTimeInSeconds = 1200;
+  ResolutionSettings resolutionSettings;
+  engine::Ref<SoundManager> soundManager;
+  engine::Ref<AdService> adService;
+
+  static void Reflect(engine::TypeBuilder<SystemService>& t) {
+    t.Field("reviewRequestTimeInSeconds", &SystemService::reviewRequestTimeInSeconds)
+        .Field("resolutionSettings", &SystemService::resolutionSettings)
+        .Field("soundManager", &SystemService::soundManager)
+        .Field("adService", &SystemService::adService);
+  }
+
+  // Set by the game; invoked by the developer buttons and the debug menu.
+  std::function<void()> OnPrevLevelButton, OnNextLevelButton, OnResetAbTests;
+
+  ~SystemService() override;
+
+  // ---- start-up ----
+  // Once, from the game's root component. `onTestGroupAssign` (may be empty) runs only when the
+  // groups are drawn during this call. Returns before the start routine (ads, Firebase, test-group
+  // user properties) has ended.
+  void ManualStart(CpiTestKit& cpiTestKit, AbTestEntries abTestEntries, std::function<void()> onTestGroupAssign = {});
+  bool started() const { return started_; }
+
+  // QA draws stored over the drawn groups at every ManualStart, before the game reads them. The
+  // caller validates them against the game's tests first (CheckQaOverrides).
+  void SetQaOverrides(std::vector<AbOverride> overrides) { qaOverrides_ = std::move(overrides); }
+
+  // ---- state ----
+  const std::optional<SaveData>& saveData() const { return saveData_; }
+  SaveData* mutableSaveData() { return saveData_ ? &*saveData_ : nullptr; }
+  Analytics* analytics() const { return analytics_.get(); }
+  AdjustWrapper* adjust() const { return adjust_.get(); }
+  FirebaseWrapper* firebase() const { return firebase_.get(); }
+  const AbTestEntries& abTestEntries() const { return abTestEntries_; }
+  bool attributionSent() const { return attributionSent_; }
+  float levelTime() const { return levelTime_; }
+  int levelFrames() const { return levelFrames_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  int physicalWidth() const { return physicalWidth_; }
+  int physicalHeight() const { return physicalHeight_; }
+  float physicalDpi() const { return physicalDpi_; }
+
+  SoundManager* GetSoundManager() const { return soundManager.get(); }
+  int BuildVersion() const { return buildVersion_; }
+  float ScreenDpi() const { return saveData_ ? saveData_->urpDpi : 0; }
+  bool HasHighPerformance() const { return saveData_ && saveData_->urpDpi >= physicalDpi_; }
+  IVibrator& Vibrator() { return *this; }
+
+  // The refresh rate rounded to the nearest integer, ties to even; 60 for a rate that is not a
+  // positive number.
+  static int TargetFrameRateFor(int numerator, int denominator);
+
+  // ---- log stream and low memory ----
+  // Forwards an uncaught exception as "ov_exception".
+  void OnException(const std::string& logString, const std::string& stackTrace);
+  // Unloads every asset that nothing references.
+  void OnLowMemory();
+  // Stops listening to the platform's low-memory notice (its owner is going away).
+  void DetachPlatform();
+
+  // ---- save record ----
+  // Writes the record to the preference store and flushes it at once.
+  void Save();
+  // The install timestamp of the first open (install_timestamp.h) for this install's folders.
+  std::int64_t GetInstallTimestamp() const;
+  // How folder creation times are read; tests replace it.
+  DirectoryTimeReader directoryTimeReader = ReadDirectoryCreateTime;
+
+  // ---- level telemetry and play time ----
+  void OnLevelStart(bool sendEvent);
+  void OnLevelEnd(bool sendEvent);
+  void OnPastLevelEnd(bool sendEvent);
+  void OnLevelFail(bool sendEvent);
+  void OnPastLevelFail(bool sendEvent);
+  double TotalPlayTime() const { return saveData_ ? saveData_->totalPlayTime : 0; }
+
+  // ---- A/B tests ----
+  void ResetAbTests();
+  std::optional<std::string> GetTestGroupRawValue(int index) const;
+  bool TryGetTestGroupStringValue(std::optional<std::string>& value, int index, std::string_view prefix) const;
+  bool HasTestGroupValue(const AbTestEntry& entry) const;
+  std::string GetTestGroupStringValue(int index, std::string_view prefix, std::string defaultValue) const;
+  std::string GetTestGroupStringValue(const AbTestEntry& entry) const;
+  std::string GetTestGroupStringValue(const AbTestEntry* entry, std::string defaultValue) const;
+  bool GetTestGroupBoolValue(int index, std::string_view prefix, bool defaultValue) const;
+  bool GetTestGroupBoolValue(const AbTestEntry& entry) const;
+  bool GetTestGroupBoolValue(const AbTestEntry* entry, bool defaultValue) const;
+  int GetTestGroupIntValue(int index, std::string_view prefix, int defaultValue) const;
+  int GetTestGroupIntValue(const AbTestEntry& entry) const;
+  int GetTestGroupIntValue(const AbTestEntry* entry, int defaultValue) const;
+  float GetTestGroupFloatValue(int index, std::string_view prefix, float defaultValue) const;
+  float GetTestGroupFloatValue(const AbTestEntry& entry) const;
+  float GetTestGroupFloatValue(const AbTestEntry* entry, float defaultValue) const;
+
+  // ---- vibration ----
+  bool HasVibrator() const override;
+  bool VibrationEnabled() const override { return saveData_ && saveData_->vibrationEnabled; }
+  void SetEnableVibration(bool value) override;
+  void VibrateWeak() override;
+  void VibrateDefault() override;
+  void VibrateStrong() override;
+
+  // ---- user-data slot (the game keeps its own save file instead) ----
+  template <class T>
+  bool SaveUserData(const T& data);
+  template <class T>
+  T LoadUserData() const;
+  bool HasUserData() const { return saveData_ && !saveData_->userData.empty(); }
+
+  // ---- quality (seam: applied by the quality scaling when it arrives) ----
+  // Applies a quality and returns the effective render density; for now the density asked.
+  float UpdateResolution(float dpi, int msaa, bool shadowCascadeEnabled);
+  // Evaluates a level period (milliseconds per frame); for now it changes nothing.
+  void TryChangeResolution(double avgFrameTime);
+
+  // ---- ads (forwarding to the ad service) ----
+  bool AdPlaying() const { return adService && adService->Playing(); }
+  bool LastRewardedReceived() const { return adService && adService->LastRewardedReceived(); }
+  float InterstitialTimer() const { return interstitialTimer_; }
+  void ResetInterstitialTimer() { interstitialTimer_ = 0; }
+
+  void OnPurchase(const Store::Item& item) {
+    if (analytics_) analytics_->AddPurchaseEvent(item);
+  }
+  void CheckAdjustNewAttStatus() {}
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine CoStart();
+  void InitializeAbTests();
+  void InitializeAbTest(const AbTestEntry& entry);
+  void ApplyQaOverrides();
+  void SendAttributionIfReady();
+  std::string LevelLogText(const char* head) const;
+  std::vector<Analytics::Param> LevelParameters() const;
+  void Unsubscribe();
+  AppPlatform* Platform() const;
+
+  std::optional<SaveData> saveData_;
+  std::unique_ptr<Analytics> analytics_;
+  engine::Ref<AdjustWrapper> adjust_;
+  std::shared_ptr<FirebaseWrapper> firebase_;
+  AbTestEntries abTestEntries_;
+  std::vector<AbOverride> qaOverrides_;
+  bool started_ = false;
+  bool attributionSent_ = false;
+  float levelTime_ = 0;
+  int levelFrames_ = 0;
+  float interstitialTimer_ = 0;
+  int targetFrameRate_ = 60;
+  int physicalWidth_ = 0, physicalHeight_ = 0;
+  float physicalDpi_ = 0;
+  float shadowDistanceOverride_ = 0;
+  int buildVersion_ = 0;
+  int logListener_ = 0;
+  engine::ListenerId lowMemoryListener_ = 0;
+  AppPlatform* lowMemorySource_ = nullptr;  // outlives the service (the app's or the default)
+  std::thread::id mainThread_;
+};
+
+template <class T>
+bool SystemService::SaveUserData(const T& data) {
+  if (!saveData_) return false;
+  if (!engine::detail::FindRecordType(typeid(T))) {
+    engine::Debug::LogException("SerializationException: the user data type is not a registered record",
+                                "SystemService.SaveUserData");
+    return false;
+  }
+  try {
+    saveData_->userData = engine::ToJson(data);
+  } catch (const std::exception& e) {
+    engine::Debug::LogException(e, "SystemService.SaveUserData");
+    return false;
+  }
+  Save();
+  return true;
+}
+
+template <class T>
+T SystemService::LoadUserData() const {
+  T data{};
+  if (saveData_ && !saveData_->userData.empty()) {
+    std::string error;
+    if (!engine::FromJson(saveData_->userData, data, &error))
+      engine::Debug::LogException("SerializationException: the user data cannot be read: " + error,
+                                  "SystemService.LoadUserData");
+  }
+  return data;
+}
+
+// Registers the services' components and records with the engine's type registry (harmless twice).
+void RegisterServiceTypes();
+
+}  // namespace Orvane::HyperCasual

@@ -1,0 +1,143 @@
+// Draws known scenes with the GL backend on an offscreen window and probes pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/scene.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/light.h"
+#include "engine/render/overlay.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+class GLRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowSettings ws;
+    ws.size = {64, 96};
+    ws.vsync = false;
+    window = &scene.AddSystem<Window>(scene, ws);
+    if (!window->isOpen()) GTEST_SKIP() << "no offscreen GL window: " << window->error();
+    std::string error;
+    auto backend = CreateGLRenderBackend(*window, &error);
+    if (!backend) GTEST_SKIP() << "no OpenGL 3.3 core context: " << error;
+    overlay = &scene.AddSystem<OverlayQueue>();
+    renderer = &scene.AddSystem<RenderSystem>(scene, std::move(backend));
+    GameObject& cam = scene.CreateGameObject("Main Camera");
+    cam.setTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::blue();
+  }
+
+  // Draws a frame and reads the pixel at (x, y) from the bottom left.
+  Color DrawAndProbe(int x, int y) {
+    renderer->CaptureNextFrame();
+    scene.Frame();
+    return renderer->lastCapture().At(x, y);
+  }
+
+  Scene scene;
+  Window* window = nullptr;
+  OverlayQueue* overlay = nullptr;
+  RenderSystem* renderer = nullptr;
+  Camera* camera = nullptr;
+};
+
+void ExpectColor(const Color& got, const Color& want, float tolerance = 0.06f) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+TEST_F(GLRender, DrawsTheSceneAndOverlayWhereTheyBelong) {
+  auto red = std::make_shared<Material>(Shader::Find("Stretchy/Unlit"));
+  red->setColor(Color::red());
+  GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, red);
+  box.transform().setPosition({0, 0, 3});
+  // A green quad over the bottom-left 10 x 10 pixels.
+  OverlayBatch batch;
+  const Color green = Color::green();
+  batch.vertices = {{{0, 0, 0}, green}, {{10, 0, 0}, green}, {{10, 10, 0}, green}, {{0, 10, 0}, green}};
+  batch.indices = {0, 1, 2, 0, 2, 3};
+
+  overlay->Submit(batch);
+  renderer->CaptureNextFrame();
+  scene.Frame();
+  ASSERT_EQ(renderer->screenSize(), Vector2Int(64, 96));
+  ASSERT_EQ(renderer->lastCapture().width, 64);
+
+  struct Probe {
+    const char* name;
+    int x, y;
+    Color want;
+  };
+  const Probe probes[] = {
+      {"box in the middle", 32, 48, Color::red()},
+      {"background above", 32, 90, Color::blue()},
+      {"overlay bottom left", 4, 4, Color::green()},
+      {"background right of the overlay", 20, 4, Color::blue()},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    ExpectColor(renderer->lastCapture().At(p.x, p.y), p.want);
+  }
+}
+
+TEST_F(GLRender, LitSurfacesFollowTheLightAndScreenColour) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(0, 0, 0));  // shining along +z, into the view
+  sun.AddComponent<Light>().intensity = 1;
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::black();
+  settings.reflectionIntensity = 0;
+  auto lit = CreateLitMaterial(Color::white());
+  lit->SetFloat("_Glossiness", 0);
+  GameObject& quad = CreatePrimitive(scene, PrimitiveType::Quad, lit);
+  quad.transform().setPosition({0, 0, 1});
+  quad.transform().setLocalScale({4, 4, 1});
+
+  ExpectColor(DrawAndProbe(32, 48), Color::white(), 0.08f);
+
+  // Lit from behind: only the ambient (black) remains.
+  sun.transform().setRotation(Quat::Euler(0, 180, 0));
+  ExpectColor(DrawAndProbe(32, 48), Color::black(), 0.08f);
+
+  // A search light straight at the quad lights it in its colour.
+  auto& m = *quad.GetComponent<MeshRenderer>()->material();
+  m.SetVectorArray("_SpotLightPositions", {{0, 0, 0, 0}});
+  m.SetVectorArray("_SpotLightDirections", {{0, 0, 1, 0}});
+  m.SetFloatArray("_SpotLightConeCoses", {0.9f});
+  m.SetFloatArray("_SpotLightPenumbraCoses", {0.8f});
+  m.SetFloatArray("_SpotLightIntensities", {1});
+  m.SetColorArray("_SpotLightColors", {Color::green()});
+  ExpectColor(DrawAndProbe(32, 48), Color::green(), 0.08f);
+
+  // The screen colour replaces the lit colour by its alpha.
+  m.SetColor("_ScreenColor", {1, 0, 0, 1});
+  const Color tinted = DrawAndProbe(32, 48);
+  EXPECT_GT(tinted.r, 0.5f);
+  EXPECT_LT(tinted.g, 0.05f);
+}
+
+TEST_F(GLRender, ScreenshotIsWrittenAtItsFrame) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "gl_render_test_shot.png";
+  std::filesystem::remove(file);
+  renderer->RequestScreenshot(2, file);
+  scene.Frame();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  scene.Frame();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 50u);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace engine

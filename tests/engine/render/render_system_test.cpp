@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "render_test_support.h"
+
+namespace engine {
+namespace {
+
+using test::NullRenderScene;
+
+TEST_F(NullRenderScene, CamerasDrawInDepthOrderWithTheirCullingMask) {
+  GameObject& near = CreatePrimitive(scene, PrimitiveType::Box);
+  GameObject& onLayer5 = CreatePrimitive(scene, PrimitiveType::Box);
+  onLayer5.setLayer(5);
+  GameObject& capture = scene.CreateGameObject("Capture");
+  capture.transform().setPosition({0, 0, -10});
+  Camera& second = capture.AddComponent<Camera>();
+  second.depth = -1;
+  second.cullingMask = 1 << 5;
+  second.targetTexture = std::make_shared<RenderTexture>(64, 64);
+  scene.Frame();
+
+  ASSERT_EQ(backend().lastViews().size(), 2u);
+  EXPECT_EQ(backend().lastViews()[0].camera, &second);
+  EXPECT_EQ(backend().lastViews()[0].target, second.targetTexture);
+  ASSERT_EQ(Drawn(0).size(), 1u);
+  EXPECT_EQ(Drawn(0)[0].renderer, onLayer5.GetComponent<Renderer>());
+  EXPECT_EQ(backend().lastViews()[1].camera, camera);
+  EXPECT_EQ(Drawn(1).size(), 2u);
+  EXPECT_TRUE(DrawnFor(*near.GetComponent<Renderer>(), 1));
+}
+
+TEST_F(NullRenderScene, OutOfViewAndInactiveRenderersAreNotDrawn) {
+  GameObject& behind = CreatePrimitive(scene, PrimitiveType::Box);
+  behind.transform().setPosition({0, 0, -20});
+  GameObject& off = CreatePrimitive(scene, PrimitiveType::Box);
+  off.SetActive(false);
+  GameObject& disabled = CreatePrimitive(scene, PrimitiveType::Box);
+  disabled.GetComponent<Renderer>()->setEnabled(false);
+  GameObject& seen = CreatePrimitive(scene, PrimitiveType::Box);
+  scene.Frame();
+  ASSERT_EQ(Drawn().size(), 1u);
+  EXPECT_EQ(Drawn()[0].renderer, seen.GetComponent<Renderer>());
+}
+
+TEST_F(NullRenderScene, OpaqueFrontToBackThenTransparentBackToFront) {
+  auto glass = CreateLitMaterial(Color(1, 1, 1, 0.5f));
+  glass->setRenderQueue(kRenderQueueTransparent);
+  GameObject& farGlass = CreatePrimitive(scene, PrimitiveType::Box, glass);
+  farGlass.transform().setPosition({0, 0, 10});
+  GameObject& nearGlass = CreatePrimitive(scene, PrimitiveType::Box, glass);
+  nearGlass.transform().setPosition({0, 0, 2});
+  GameObject& farSolid = CreatePrimitive(scene, PrimitiveType::Box);
+  farSolid.transform().setPosition({0, 0, 10});
+  GameObject& nearSolid = CreatePrimitive(scene, PrimitiveType::Box);
+  nearSolid.transform().setPosition({0, 0, 2});
+  scene.Frame();
+  const std::vector<const GameObject*> expected{&nearSolid, &farSolid, &farGlass, &nearGlass};
+  ASSERT_EQ(Drawn().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&Drawn()[i].renderer->gameObject(), expected[i]) << i;
+}
+
+TEST_F(NullRenderScene, OverlayIsDrawnAndClearedEachFrame) {
+  OverlayBatch batch;
+  batch.vertices.resize(3);
+  batch.indices = {0, 1, 2};
+  overlay->Submit(batch);
+  overlay->Submit(batch);
+  scene.Frame();
+  EXPECT_EQ(backend().lastOverlayBatchCount(), 2u);
+  EXPECT_TRUE(overlay->batches().empty());
+  EXPECT_EQ(overlay->lastFrame().size(), 2u);
+  scene.Frame();
+  EXPECT_EQ(backend().lastOverlayBatchCount(), 0u);
+}
+
+TEST_F(NullRenderScene, LightingAndPostComeFromTheScene) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(90, 0, 0));
+  Light& light = sun.AddComponent<Light>();
+  light.color = {1, 0.5f, 0.25f, 1};
+  light.intensity = 2;
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::blue();
+  settings.reflectionIntensity = 0.5f;
+  settings.skybox = CreateSkyMaterial(Color::blue(), Color::white(), Color::gray());
+  PostProcessVolume& post = scene.CreateGameObject("Post").AddComponent<PostProcessVolume>();
+  post.vignetteIntensity = 0.6f;
+  post.weight = 0.5f;
+  scene.Frame();
+
+  const RenderEnvironment& env = backend().lastEnvironment();
+  EXPECT_TRUE(env.hasLight);
+  EXPECT_NEAR(env.lightDirection.y, -1, 1e-5f);
+  EXPECT_EQ(env.lightColor, Color(2, 1, 0.5f, 1));
+  EXPECT_EQ(env.ambientColor, Color::blue());
+  EXPECT_FLOAT_EQ(env.reflectionIntensity, 0.5f);
+  EXPECT_EQ(backend().lastViews()[0].sky, settings.skybox);
+  EXPECT_TRUE(backend().lastPost().enabled);
+  EXPECT_FLOAT_EQ(backend().lastPost().vignetteIntensity, 0.3f);
+
+  post.setEnabled(false);
+  scene.Frame();
+  EXPECT_FALSE(backend().lastPost().enabled);
+}
+
+TEST_F(NullRenderScene, QualityAndResolutionSetTheSceneBuffer) {
+  EXPECT_EQ(renderer->renderBufferSize(), Vector2Int(540, 960));
+  renderer->SetRenderResolution(400, 800);
+  auto preset = std::make_shared<QualityPreset>(1024);
+  preset->msaaSampleCount = 4;
+  preset->renderScale = 0.5f;
+  renderer->setActiveQuality(preset);
+  scene.Frame();
+  EXPECT_EQ(renderer->activeQuality()->shadowMapResolution(), 1024);
+  EXPECT_EQ(backend().lastSettings().renderSize, Vector2Int(200, 400));
+  EXPECT_EQ(backend().lastSettings().msaaSamples, 4);
+  preset->msaaSampleCount = 3;  // not a sample count: drawn as 1
+  scene.Frame();
+  EXPECT_EQ(backend().lastSettings().msaaSamples, 1);
+  // Screen points stay in screen pixels whatever the render size.
+  EXPECT_EQ(camera->pixelWidth(), 540);
+}
+
+TEST_F(NullRenderScene, ParticlesPlayOutAndDeactivateTheirObject) {
+  GameObject& go = scene.CreateGameObject("Burst");
+  go.transform().setPosition({0, 0, 5});
+  ParticleSystem& ps = go.AddComponent<ParticleSystem>();
+  ps.setSharedMaterial(CreateParticleMaterial(Color::white(), true));
+  ps.loop = false;
+  ps.duration = 0.1f;
+  ps.rateOverTime = 0;
+  ps.bursts = {{0, 12}};
+  ps.startLifetime = {0.5f, 0.5f};
+  ps.stopAction = ParticleStopAction::Disable;
+  ps.Play();
+  scene.Frame();
+  EXPECT_EQ(ps.particleCount(), 12);
+  ASSERT_TRUE(DrawnFor(ps));
+  EXPECT_EQ(DrawnFor(ps)->mesh->vertexCount(), 12 * 4);
+  EXPECT_TRUE(go.activeSelf());
+  scene.RunFrames(20);  // 0.33 s: emitting is over, particles still alive
+  EXPECT_FALSE(ps.isPlaying());
+  EXPECT_TRUE(go.activeSelf());
+  scene.RunFrames(20);
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_FALSE(go.activeSelf());
+}
+
+TEST_F(NullRenderScene, LineStripsHaveTwoVerticesPerPoint) {
+  LineRenderer& line = scene.CreateGameObject("Line").AddComponent<LineRenderer>();
+  line.setSharedMaterial(std::make_shared<Material>(Shader::Find("Stretchy/Unlit")));
+  line.positions = {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  line.startWidth = 0.2f;
+  line.endWidth = 0.4f;
+  scene.Frame();
+  const DrawItem* d = DrawnFor(line);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->mesh->vertexCount(), 6);
+  EXPECT_EQ(d->mesh->triangleCount(), 4);
+  EXPECT_NEAR(glm::distance(d->mesh->vertices()[4], d->mesh->vertices()[5]), 0.4f, 1e-4f);
+}
+
+TEST_F(NullRenderScene, SegmentedFigurePartsFollowTheirBones) {
+  GameObject& root = scene.CreateGameObject("Figure");
+  GameObject& arm = scene.CreateGameObject("Arm", &root.transform());
+  arm.transform().setLocalPosition({1, 0, 0});
+  auto& skin = root.AddComponent<SkinnedMeshRenderer>();
+  skin.setSharedMaterial(CreateLitMaterial(Color::white()));
+  BuildSegmentedFigure(skin, {{&root.transform(), PrimitiveType::Box, {0, 0, 0}, kQuaternionIdentity, {1, 1, 1}},
+                              {&arm.transform(), PrimitiveType::Box, {0.5f, 0, 0}, kQuaternionIdentity, {1, 0.2f, 0.2f}}});
+  ASSERT_EQ(skin.bones.size(), 2u);
+  EXPECT_EQ(skin.sharedMesh->vertexCount(), 48);
+  EXPECT_NEAR(skin.bounds().max().x, 2, 1e-4f);
+
+  arm.transform().setLocalRotation(Quat::Euler(0, 0, 90));  // the arm points up
+  EXPECT_NEAR(skin.bounds().max().x, 1.1f, 1e-4f);
+  EXPECT_NEAR(skin.bounds().max().y, 1, 1e-4f);
+  root.transform().setPosition({0, 0, 3});
+  EXPECT_NEAR(skin.bounds().center.z, 3, 1e-4f);
+
+  // A blend shape moves vertices by its weight.
+  auto mesh = std::make_shared<Mesh>(*skin.sharedMesh);
+  mesh->AddBlendShape({"Puff", std::vector<Vector3>(mesh->vertexCount(), Vector3(0, 0, 1)), {}});
+  skin.sharedMesh = mesh;
+  skin.SetBlendShapeWeight(0, 50);
+  EXPECT_NEAR(skin.bounds().center.z, 3.5f, 1e-4f);
+  scene.Frame();
+  ASSERT_TRUE(DrawnFor(skin));
+  EXPECT_EQ(DrawnFor(skin)->mesh->vertexCount(), 48);
+}
+
+TEST(ScreenshotRequest, Parses) {
+  struct Case {
+    const char* text;
+    int frame;
+    const char* file;  // null: an error
+  };
+  const Case cases[] = {
+      {"60:shot.png", 60, "shot.png"},
+      {"1:/tmp/a:b.png", 1, "/tmp/a:b.png"},
+      {"0:shot.png", 0, nullptr},
+      {"-3:shot.png", 0, nullptr},
+      {"x:shot.png", 0, nullptr},
+      {"60", 0, nullptr},
+      {"60:", 0, nullptr},
+      {"6o:shot.png", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ScreenshotParse r = ParseScreenshotRequest(c.text);
+    if (!c.file) {
+      EXPECT_FALSE(r.request);
+      EXPECT_FALSE(r.error.empty());
+      continue;
+    }
+    ASSERT_TRUE(r.request) << r.error;
+    EXPECT_EQ(r.request->frame, c.frame);
+    EXPECT_EQ(r.request->file, c.file);
+  }
+}
+
+}  // namespace
+}  // namespace engine
