@@ -3,12 +3,17 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/register.h"
 #include "engine/audio/audio_system.h"
+#include "engine/camera/register.h"
+#include "engine/fracture/register.h"
 #include "engine/audio/register.h"
 #include "engine/audio/sdl/sdl_audio_backend.h"
 #include "engine/core/resources.h"
 #include "engine/input/input.h"
 #include "engine/input/register.h"
 #include "engine/input/scripted_input.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/register.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/null_backend.h"
@@ -22,16 +27,21 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/locate.h"
 #include "engine/ui/register.h"
+#include "game/register.h"
 
 namespace app {
 
 void RegisterAllTypes() {
   engine::RegisterInputTypes();
+  engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
   engine::RegisterUiTypes();
   engine::RegisterAudioTypes();
   engine::RegisterTweenTypes();
   engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterFractureTypes();
+  RegisterGameTypes();
 }
 
 std::string InstallEngine(engine::Scene& scene, const Options& options, const std::filesystem::path& assetRoot,
@@ -73,6 +83,8 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
   input.SetScreenSize(out.window ? engine::Vector2(out.window->drawableSize()) : engine::Vector2(out.device.screen));
   scene.AddSystem<engine::EventSystem>(scene);
   out.resources = &scene.AddSystem<engine::Resources>(assetRoot);
+  engine::PhysicsWorld& physics = scene.AddSystem<engine::PhysicsWorld>(scene);
+  engine::LoadPhysicsSettings(*out.resources, &physics);
   scene.AddSystem<engine::TweenManager>(scene);
   scene.AddSystem<engine::AnimationSystem>(scene);
   scene.AddSystem<engine::AudioSystem>(scene, options.headless ? std::unique_ptr<engine::AudioBackend>(

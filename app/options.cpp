@@ -103,6 +103,24 @@ const std::vector<Flag>& Flags() {
          o.abOverrides.push_back(v);
          return std::string();
        }},
+      {"--level-table", "NAME", "play the level table LevelTables/NAME",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.levelTable = v;
+         return std::string();
+       }},
+      {"--level", "PATH", "play only this level template (e.g. Levels/level_003), for ever",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.levelPath = v;
+         return std::string();
+       }},
+      {"--report", "FILE", "write a JSON report of the levels played when the run ends",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.reportFile = v;
+         return std::string();
+       }},
       {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
        [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",

@@ -216,6 +216,13 @@ class SystemService : public engine::Component, public IVibrator {
   bool LastRewardedReceived() const { return adService && adService->LastRewardedReceived(); }
   float InterstitialTimer() const { return interstitialTimer_; }
   void ResetInterstitialTimer() { interstitialTimer_ = 0; }
+  // Seams of the ad pacing the game flow calls; until the mediation stand-in arrives no ad is ever
+  // ready, so nothing is shown and the attempt ends at once.
+  bool RewardedReady() const { return false; }
+  bool InterstitialReady() const { return false; }
+  void LoadRewarded() {}
+  bool LastInterstitialShown() const { return lastInterstitialShown_; }
+  engine::Routine CoTryShowInterstitial(float interval, std::string placement = {});
 
   void OnPurchase(const Store::Item& item) {
     if (analytics_) analytics_->AddPurchaseEvent(item);
@@ -238,6 +245,7 @@ class SystemService : public engine::Component, public IVibrator {
   AppPlatform* Platform() const;
 
   std::optional<SaveData> saveData_;
+  bool lastInterstitialShown_ = false;
   std::unique_ptr<Analytics> analytics_;
   engine::Ref<AdjustWrapper> adjust_;
   std::shared_ptr<FirebaseWrapper> firebase_;

@@ -20,7 +20,8 @@ class Level : public engine::Component {
   engine::Ref<engine::GameObject> volume;  // the level's screen-effect volume
   engine::Ref<CompleteRule> completeRule;
 
-  EffectManager* Effect() const { return effect_; }
+  // The game's effect pool, taken from Main at Init.
+  const engine::Ref<EffectManager>& Effect() const { return effect_; }
   bool Completed() const { return completed_; }
   bool Dead() const { return dead_; }
   bool Retry() const { return retry_; }
@@ -49,7 +50,7 @@ class Level : public engine::Component {
  private:
   engine::Routine CoHitStop(float time);
 
-  EffectManager* effect_ = nullptr;
+  engine::Ref<EffectManager> effect_;
   bool completed_ = false;
   bool dead_ = false;
   bool retry_ = false;

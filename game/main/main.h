@@ -4,16 +4,43 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/core/resources.h"
+#include "engine/core/routine.h"
 #include "game/data/hand_master.h"
 #include "game/data/user_data.h"
+#include "game/main/ab_tests.h"
+
+namespace engine {
+class AudioSource;
+}
+namespace Orvane::HyperCasual {
+class CpiTestKit;
+class SystemService;
+}  // namespace Orvane::HyperCasual
 
 class Level;
 class EffectManager;
+class MainUi;
+class InputManager;
+class SceneSetting;
+class UiButton;
+class SelectHandWindow;
+
+// How one level ended, for the run report.
+struct LevelReportEntry {
+  int index = 0;
+  std::string path;
+  std::string result;  // "completed", "failed", "retry", "hand_change" or "unfinished"
+  int kills = 0;
+  int frames = 0;
+  double seconds = 0;
+};
 
 class Main : public engine::Component {
  public:
@@ -23,10 +50,46 @@ class Main : public engine::Component {
   static inline GameData game;
   static inline Main* instance = nullptr;
 
-  EffectManager* effect = nullptr;
+  static constexpr float interstitialInterval = 30.0f;
+
+  engine::Ref<MainUi> mainUi;
+  engine::Ref<EffectManager> effect;
+  engine::Ref<InputManager> input;
+  engine::Ref<Orvane::HyperCasual::CpiTestKit> cpiTestKit;
+  engine::Ref<engine::AudioSource> audioSource;
+  engine::Ref<Orvane::HyperCasual::SystemService> systemService;
+  engine::Ref<SceneSetting> sceneSetting;
+  engine::Ref<UiButton> selectHandButton;
+  engine::Ref<SelectHandWindow> selectHandWindow;
+  std::vector<std::shared_ptr<engine::TextAsset>> levelTables;
+
+  std::vector<std::string> levelPaths;
+  std::unique_ptr<AbTests> abTests;
+  std::string levelTableName;
   engine::Ref<Level> level;
 
-  static void Reflect(engine::TypeBuilder<Main>&) {}
+  // For designers and runs from the command line, set before the scene starts.
+  struct Overrides {
+    std::optional<std::string> levelTable;  // play this table instead of the tested one
+    std::optional<std::string> levelPath;   // play only this level template, for ever
+  };
+  static inline Overrides overrides;
+
+  void LevelComplete();
+  void LevelReset();
+  void ShakeCamera();
+  void DeleteSaveData();
+  void DebugPrevLevel();
+  void DebugNextLevel();
+  void DebugGetAllSkin();
+
+  // Set when no level of the table loads: the run should stop with an error.
+  bool fatalError() const { return fatalError_; }
+  const std::vector<LevelReportEntry>& report() const { return report_; }
+  // The report with the running level as "unfinished".
+  std::vector<LevelReportEntry> FinalReport() const;
+
+  static void Reflect(engine::TypeBuilder<Main>& t);
 
  protected:
   void OnEnable() override {
@@ -35,8 +98,30 @@ class Main : public engine::Component {
   void OnDestroy() override {
     if (instance == this) instance = nullptr;
   }
+  void Start() override;
+
+ private:
+  engine::Routine CoGameLoop();
+  engine::Routine CoLevel();
+  engine::Routine CoRewardLevel();
+  bool LoadLevel();
+  bool ShowLevelComplete() const;
+  void BeginReport();
+  void EndReport(const char* result);
+
+  bool fatalError_ = false;
+  std::vector<LevelReportEntry> report_;
+  std::optional<LevelReportEntry> running_;
+  int runningStartFrame_ = 0;
+  double runningStartTime_ = 0;
+  int runningStartKills_ = 0;
 };
 
 // The resource paths of a level table's text: trimmed, split at line feeds (blank pieces stay),
 // each piece trimmed and prefixed with "Levels/".
 std::vector<std::string> ParseLevelTable(const std::string& text);
+
+// Whether the level-complete overlay goes up before an interstitial: one must be ready, more than
+// 29.5 s must have passed since the last, and the player's play time must be under the tested
+// duration (a negative duration always shows it).
+bool ShouldShowLevelComplete(bool interstitialReady, float interstitialTimer, double hideDuration, double totalPlayTime);

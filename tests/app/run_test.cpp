@@ -141,3 +141,8 @@ TEST(RunTest, ShowcaseRunsHeadless) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::filesystem::remove_all(dir);
 }
+
+TEST(RunTest, ShippedAssetsValidate) {
+  const Result r = RunStretchy("--validate-assets");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}

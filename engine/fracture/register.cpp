@@ -1,0 +1,10 @@
+#include "engine/fracture/register.h"
+
+#include "engine/core/reflection.h"
+#include "engine/fracture/fracture.h"
+
+namespace engine {
+
+void RegisterFractureTypes() { TypeRegistry::Global().RegisterRecord<FractureSettings>("FractureSettings"); }
+
+}  // namespace engine

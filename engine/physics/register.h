@@ -1,0 +1,8 @@
+// Registers the physics module's components, records and enums for content.
+#pragma once
+
+namespace engine {
+
+void RegisterPhysicsTypes();
+
+}  // namespace engine

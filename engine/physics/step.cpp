@@ -1,0 +1,379 @@
+// The physics step: push transforms, step Bullet, write poses back, gather and deliver contacts.
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+Transform* Collision::transform() const {
+  if (rigidbody) return &rigidbody->transform();
+  return collider ? &collider->transform() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+  if (Rigidbody* rb = rigidbody.get()) return &rb->transform();
+  Collider* c = collider.get();
+  return c ? &c->transform() : nullptr;
+}
+
+namespace physics_detail {
+namespace {
+
+std::string TypeName(const Component& c) {
+  if (const TypeInfo* info = TypeRegistry::Global().Find(typeid(c))) return info->name;
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(c).name();
+  std::free(demangled);
+  return name;
+}
+
+const char* EventName(EventKind kind, bool trigger) {
+  static const char* names[2][3] = {{"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
+                                    {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
+  return names[trigger ? 1 : 0][static_cast<int>(kind)];
+}
+
+// Whether any component of `go` listens; rescanned only when its component list changed.
+bool HasListeners(const GameObject& go, ListenerCache& cache, bool trigger) {
+  const auto& comps = go.components();
+  const ObjectHandle last = comps.empty() ? ObjectHandle{} : comps.back()->handle();
+  if (cache.count != comps.size() || !(cache.last == last)) {
+    cache.count = comps.size();
+    cache.last = last;
+    cache.collision = cache.trigger = false;
+    for (auto& c : comps) {
+      cache.collision = cache.collision || dynamic_cast<CollisionListener*>(c.get()) != nullptr;
+      cache.trigger = cache.trigger || dynamic_cast<TriggerListener*>(c.get()) != nullptr;
+    }
+  }
+  return trigger ? cache.trigger : cache.collision;
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
+         std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
+}
+
+}  // namespace
+
+// ---- before the step ----
+
+void WorldImpl::Sync() {
+  for (auto& j : joints)
+    if (!j->constraint) TryCreateJoint(*j);
+
+  bool refilter = false;
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    ColliderEntry& e = *colliders[i];
+    const GameObject& go = e.collider->gameObject();
+    const Transform& tr = go.transform();
+    if (go.layer() != e.layer) {
+      e.layer = go.layer();
+      if (e.body) UpdateMasks(*e.body);
+      refilter = true;
+    }
+    if (tr.version() == e.syncedVersion) continue;
+    const Vector3 scale = glm::abs(tr.lossyScale());
+    if (glm::any(glm::greaterThan(glm::abs(scale - e.bakedScale), Vector3(1e-6f)))) {
+      RebuildCollider(e);
+      continue;
+    }
+    if (e.object) {
+      e.object->setWorldTransform(ColliderFrame(e));
+      world.updateSingleAabb(e.object.get());
+    } else if (e.body) {
+      const btTransform local = BodyFrame(*e.body).inverse() * ColliderFrame(e);
+      if (!SameTransform(local, e.localInBody)) {
+        e.localInBody = local;
+        BodyEntry& b = *e.body;
+        if (b.direct) {
+          RebuildBody(b);
+        } else {
+          for (int k = 0; k < b.compound->getNumChildShapes(); ++k)
+            if (b.compound->getChildShape(k) == e.shape.get()) b.compound->updateChildTransform(k, local, true);
+          world.updateSingleAabb(b.body.get());
+        }
+      }
+    }
+    e.syncedVersion = tr.version();
+  }
+  if (refilter) RefreshAllFilters();
+
+  for (auto& owned : bodies) {
+    BodyEntry& b = *owned;
+    if (b.rb->transform().version() != b.syncedVersion) Teleport(b);
+  }
+}
+
+void WorldImpl::PrepareStep(float dt) {
+  for (auto& owned : bodies) {
+    BodyEntry& b = *owned;
+    btRigidBody& body = *b.body;
+    if (b.dampingStep != dt) ApplyDamping(b, dt);
+    if (b.rb->isKinematic() && (b.hasMovePosition || b.hasMoveRotation)) {
+      const Transform& t = b.rb->transform();
+      const Quaternion q = b.hasMoveRotation ? b.moveRotation : t.rotation();
+      const Vector3 p = b.hasMovePosition ? b.movePosition : t.position();
+      const btTransform target(ToBt(q), ToBt(p + q * b.com));
+      // The interpolation pose stays where the body was, so Bullet gives it the sweep's velocity.
+      b.preStepVelocity = FromBt(target.getOrigin() - body.getWorldTransform().getOrigin()) / dt;
+      body.setWorldTransform(target);
+      world.updateSingleAabb(&body);
+    } else {
+      b.preStepVelocity = FromBt(body.getLinearVelocity());
+    }
+  }
+}
+
+void WorldImpl::Step(float dt) {
+  inStep = true;
+  Sync();
+  PrepareStep(dt);
+  world.stepSimulation(dt, 0, dt);
+  inStep = false;
+  lastStep = dt;
+  CheckBrokenJoints(dt);
+  WriteBack();
+  GatherContacts();
+  Deliver();
+}
+
+// ---- after the step ----
+
+void WorldImpl::WriteBack() {
+  writeBack.clear();
+  bool mixedDepths = false;
+  for (auto& owned : bodies) {
+    BodyEntry& b = *owned;
+    const bool moved = b.rb->isKinematic() ? (b.hasMovePosition || b.hasMoveRotation) : b.body->isActive();
+    if (!moved) continue;
+    if (!writeBack.empty() && writeBack.front().first != b.depth) mixedDepths = true;
+    writeBack.emplace_back(b.depth, &b);
+  }
+  // Parents first, so a child's pose is written after the parent moved it.
+  if (mixedDepths)
+    std::sort(writeBack.begin(), writeBack.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : x.second->serial < y.second->serial;
+    });
+  for (auto& [depth, bp] : writeBack) {
+    BodyEntry& b = *bp;
+    btRigidBody& body = *b.body;
+    Transform& t = b.rb->transform();
+    const btTransform& w = body.getWorldTransform();
+    const Quaternion q = FromBt(w.getRotation());
+    t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b.com, q);
+    b.hasMovePosition = b.hasMoveRotation = false;
+    b.syncedVersion = t.version();
+    for (ColliderEntry* s : b.solids) s->syncedVersion = s->collider->transform().version();
+    if (!b.triggers.empty()) PlaceTriggers(b);
+    if (!b.rb->isKinematic()) {
+      const btVector3 av = body.getAngularVelocity();
+      const float max = b.rb->maxAngularVelocity();
+      if (av.length2() > max * max) body.setAngularVelocity(av * (max / av.length()));
+    }
+  }
+}
+
+void WorldImpl::GatherContacts() {
+  raw.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    int first = -1;
+    for (int k = 0; k < n && first < 0; ++k)
+      if (m->getContactPoint(k).getDistance() < kContactOffset) first = k;
+    if (first < 0) continue;
+    const btManifoldPoint& pt = m->getContactPoint(first);
+    ColliderEntry* c0 = ColliderOf(m->getBody0(), pt.m_index0);
+    ColliderEntry* c1 = ColliderOf(m->getBody1(), pt.m_index1);
+    if (!c0 || !c1 || c0 == c1 || !ShouldCollide(*c0, *c1)) continue;
+    if (c0->serial < c1->serial)
+      raw.push_back({c0->serial, c1->serial, c0, c1, m, i, false});
+    else
+      raw.push_back({c1->serial, c0->serial, c1, c0, m, i, true});
+  }
+  // Manifold order is Bullet's; sorting by the colliders' serials makes delivery independent of
+  // it (std::sort: no buffer to allocate, and the keys are unique).
+  std::sort(raw.begin(), raw.end());
+
+  current.clear();
+  points.clear();
+  for (std::size_t i = 0; i < raw.size();) {
+    std::size_t end = i + 1;
+    while (end < raw.size() && raw[end].serialA == raw[i].serialA && raw[end].serialB == raw[i].serialB) ++end;
+    ColliderEntry* a = raw[i].a;
+    ColliderEntry* b = raw[i].b;
+    PairRecord p;
+    p.serialA = a->serial;
+    p.serialB = b->serial;
+    p.a = a->ref;
+    p.b = b->ref;
+    p.bodyA = a->body ? a->body->ref : Ref<Rigidbody>();
+    p.bodyB = b->body ? b->body->ref : Ref<Rigidbody>();
+    p.trigger = a->trigger || b->trigger;
+    p.velocityA = a->body ? a->body->preStepVelocity : Vector3(0, 0, 0);
+    p.velocityB = b->body ? b->body->preStepVelocity : Vector3(0, 0, 0);
+    p.firstPoint = static_cast<std::uint32_t>(points.size());
+    if (!p.trigger) {
+      for (std::size_t r = i; r < end; ++r) {
+        const btPersistentManifold* m = raw[r].manifold;
+        const float sign = raw[r].swapped ? -1.0f : 1.0f;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+          const btManifoldPoint& pt = m->getContactPoint(k);
+          if (pt.getDistance() >= kContactOffset) continue;
+          ContactPoint cp;
+          cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+          cp.normal = FromBt(pt.m_normalWorldOnB) * sign;
+          cp.separation = pt.getDistance();
+          cp.thisCollider = a->collider;
+          cp.otherCollider = b->collider;
+          points.push_back(cp);
+          p.impulse += pt.getAppliedImpulse();
+          p.impulseNormal += cp.normal * pt.getAppliedImpulse();
+        }
+      }
+    }
+    p.pointCount = static_cast<std::uint32_t>(points.size()) - p.firstPoint;
+    if (p.impulse > 0) p.impulseNormal = Vec3::Normalized(p.impulseNormal);
+    current.push_back(p);
+    i = end;
+  }
+}
+
+void WorldImpl::EndContactsOf(std::uint64_t serial) {
+  if (inDispatch) {
+    pendingEnds.push_back(serial);
+    return;
+  }
+  auto involved = [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; };
+  for (const PairRecord& p : previous)
+    if (involved(p)) endedByRemoval.push_back(p);
+  previous.erase(std::remove_if(previous.begin(), previous.end(), involved), previous.end());
+}
+
+void WorldImpl::Deliver() {
+  inDispatch = true;
+  // Pairs ended by removals since the last step go first: they ended earlier.
+  std::vector<PairRecord> ended;
+  ended.swap(endedByRemoval);
+  for (const PairRecord& p : ended) DeliverPair(p, EventKind::Exit);
+  ended.clear();
+  if (endedByRemoval.empty()) endedByRemoval.swap(ended);  // keep the capacity
+
+  std::size_t i = 0, j = 0;
+  while (i < previous.size() || j < current.size()) {
+    if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
+      DeliverPair(previous[i++], EventKind::Exit);
+    } else if (i == previous.size() || current[j] < previous[i]) {
+      DeliverPair(current[j++], EventKind::Enter);
+    } else {
+      DeliverPair(current[j++], EventKind::Stay);
+      ++i;
+    }
+  }
+  previous.swap(current);
+  inDispatch = false;
+  for (std::uint64_t serial : pendingEnds) EndContactsOf(serial);
+  pendingEnds.clear();
+}
+
+void WorldImpl::DeliverPair(const PairRecord& p, EventKind kind) {
+  DeliverSide(p, kind, true);
+  DeliverSide(p, kind, false);
+}
+
+void WorldImpl::DeliverSide(const PairRecord& p, EventKind kind, bool sideA) {
+  Collider* self = (sideA ? p.a : p.b).get();
+  if (!self) return;
+  Collider* other = (sideA ? p.b : p.a).get();
+  Rigidbody* selfBody = (sideA ? p.bodyA : p.bodyB).get();
+
+  GameObject* targets[2] = {&self->gameObject(), nullptr};
+  ListenerCache scratch[2];
+  ListenerCache* caches[2] = {self->entry() ? &self->entry()->listeners : &scratch[0], &scratch[1]};
+  if (selfBody && &selfBody->gameObject() != targets[0]) {
+    targets[1] = &selfBody->gameObject();
+    if (selfBody->entry()) caches[1] = &selfBody->entry()->listeners;
+  }
+
+  Collision collision;
+  bool collisionBuilt = false;
+  auto build = [&] {
+    if (collisionBuilt) return;
+    collisionBuilt = true;
+    collision.collider = other;
+    collision.rigidbody = (sideA ? p.bodyB : p.bodyA).get();
+    collision.gameObject = other ? &other->gameObject() : nullptr;
+    collision.thisCollider = self;
+    const Vector3 vSelf = sideA ? p.velocityA : p.velocityB;
+    const Vector3 vOther = sideA ? p.velocityB : p.velocityA;
+    collision.relativeVelocity = vOther - vSelf;
+    collision.impulse = p.impulseNormal * p.impulse * (sideA ? 1.0f : -1.0f);
+    if (kind == EventKind::Exit || p.pointCount == 0) return;
+    if (sideA) {
+      collision.contacts = std::span<const ContactPoint>(points.data() + p.firstPoint, p.pointCount);
+    } else {
+      flipped.assign(points.begin() + p.firstPoint, points.begin() + p.firstPoint + p.pointCount);
+      for (ContactPoint& cp : flipped) {
+        cp.normal = -cp.normal;
+        std::swap(cp.thisCollider, cp.otherCollider);
+      }
+      collision.contacts = std::span<const ContactPoint>(flipped.data(), flipped.size());
+    }
+  };
+
+  for (int t = 0; t < 2; ++t) {
+    GameObject* go = targets[t];
+    if (!go || !go->activeInHierarchy()) continue;
+    if (!HasListeners(*go, *caches[t], p.trigger)) continue;
+    const std::size_t count = go->components().size();
+    for (std::size_t k = 0; k < count && k < go->components().size(); ++k) {
+      Component* c = go->components()[k].get();
+      try {
+        if (p.trigger) {
+          auto* l = dynamic_cast<TriggerListener*>(c);
+          if (!l) continue;
+          if (kind == EventKind::Enter) l->OnTriggerEnter(other);
+          else if (kind == EventKind::Stay) l->OnTriggerStay(other);
+          else l->OnTriggerExit(other);
+        } else {
+          auto* l = dynamic_cast<CollisionListener*>(c);
+          if (!l) continue;
+          build();
+          if (kind == EventKind::Enter) l->OnCollisionEnter(collision);
+          else if (kind == EventKind::Stay) l->OnCollisionStay(collision);
+          else l->OnCollisionExit(collision);
+        }
+      } catch (const std::exception& ex) {
+        const std::string where = "at " + TypeName(*c) + "." + EventName(kind, p.trigger) + " on '" +
+                                  go->transform().GetPath() + "'";
+        Debug::LogException(ex, where);
+        if (owner.scene().onCallbackException) owner.scene().onCallbackException(where);
+      } catch (...) {
+        const std::string where = "at " + TypeName(*c) + "." + EventName(kind, p.trigger) + " on '" +
+                                  go->transform().GetPath() + "'";
+        Debug::LogException("unknown exception", where);
+        if (owner.scene().onCallbackException) owner.scene().onCallbackException(where);
+      }
+      // A callback may have destroyed this side at once.
+      if (!(sideA ? p.a : p.b).get()) return;
+    }
+  }
+}
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,181 @@
+// Contact and trigger callbacks: order, records, and how removal ends contacts.
+#include <stdexcept>
+
+#include "engine/core/debug.h"
+#include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/log_recorder.h"
+
+namespace physics_test {
+namespace {
+
+using Contacts = PhysicsFixture;
+
+TEST_F(Contacts, EnterStayExitInOrderLowerSideFirst) {
+  GameObject& floor = Floor();
+  GameObject& ball = Ball("Ball", {0, 0.6f, 0}, 0.5f);
+  Listen(floor, "Floor");
+  Listen(ball, "Ball");
+  Step(30);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "Floor.OnCollisionEnter(Ball)") << "the collider that joined first is delivered first";
+  EXPECT_EQ(log[1], "Ball.OnCollisionEnter(Floor)");
+  ball.transform().setPosition({0, 5, 0});  // lifted away: teleports the body
+  Step(2);
+  EXPECT_EQ(Fold(Only("Ball.")), (std::vector<std::string>{"Ball.OnCollisionEnter(Floor)", "Ball.OnCollisionStay(Floor)",
+                                                           "Ball.OnCollisionExit(Floor)"}));
+  EXPECT_EQ(Fold(Only("Floor.")), (std::vector<std::string>{"Floor.OnCollisionEnter(Ball)", "Floor.OnCollisionStay(Ball)",
+                                                            "Floor.OnCollisionExit(Ball)"}));
+}
+
+TEST_F(Contacts, ContactRecordOfAKnownCollision) {
+  // Gravity off: the ball flies at 5 m/s into a wall; the record holds the approach velocity.
+  world.setGravity({0, 0, 0});
+  struct Case {
+    const char* name;
+    float wallMass;  // 0: static
+  } cases[] = {{"static wall", 0}, {"resting box", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    GameObject& wall = Box("Wall", {2, 0, 0}, {1, 4, 4}, c.wallMass);
+    GameObject& ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball.GetComponent<Rigidbody>()->setVelocity({5, 0, 0});
+    ContactLog& ballLog = Listen(ball, "Ball");
+    ContactLog& wallLog = Listen(wall, "Wall");
+    Step(30);
+    ASSERT_EQ(ballLog.enters.size(), 1u);
+    ASSERT_EQ(wallLog.enters.size(), 1u);
+    const Collision& hit = ballLog.enters[0];
+    EXPECT_EQ(hit.gameObject, &wall);
+    EXPECT_EQ(hit.collider, wall.GetComponent<Collider>());
+    EXPECT_EQ(hit.rigidbody, wall.GetComponent<Rigidbody>());
+    EXPECT_NEAR(hit.relativeVelocity.x, -5, 1e-3f) << "the other's velocity minus this side's";
+    EXPECT_NEAR(hit.relativeVelocity.y, 0, 1e-4f);
+    EXPECT_NEAR(wallLog.enters[0].relativeVelocity.x, 5, 1e-3f);
+    ASSERT_FALSE(ballLog.firstNormals.empty());
+    EXPECT_NEAR(ballLog.firstNormals[0].x, -1, 1e-3f) << "normals point from the other side to this one";
+    EXPECT_NEAR(wallLog.firstNormals[0].x, 1, 1e-3f);
+    EXPECT_NEAR(ballLog.firstPoints[0].x, 1.5f, 0.05f) << "the ball moves 0.1 m a step";
+    EXPECT_GT(-hit.impulse.x, 0) << "the wall pushed the ball back";
+    EXPECT_NEAR(hit.impulse.x, -wallLog.enters[0].impulse.x, 1e-4f);
+    scene.DestroyImmediate(wall);
+    scene.DestroyImmediate(ball);
+    Step(1);
+  }
+}
+
+TEST_F(Contacts, TriggerEnterStayExit) {
+  world.setGravity({0, 0, 0});
+  GameObject& zone = Box("Zone", {0, 0, 0}, {1, 1, 1}, 0);
+  zone.GetComponent<Collider>()->setIsTrigger(true);
+  GameObject& wallInZone = Box("StaticInside", {0, 0.4f, 0}, {0.2f, 0.2f, 0.2f}, 0);  // above the ball's path
+  GameObject& ball = Ball("Ball", {-2, 0, 0}, 0.2f);
+  ball.GetComponent<Rigidbody>()->setVelocity({4, 0, 0});
+  Listen(zone, "Zone");
+  Listen(ball, "Ball");
+  Listen(wallInZone, "StaticInside");
+  Step(60);
+  EXPECT_EQ(Fold(Only("Zone.")), (std::vector<std::string>{"Zone.OnTriggerEnter(Ball)", "Zone.OnTriggerStay(Ball)",
+                                                           "Zone.OnTriggerExit(Ball)"}))
+      << "a static collider in a static trigger reports nothing";
+  EXPECT_EQ(Fold(Only("Ball.")).front(), "Ball.OnTriggerEnter(Zone)");
+  EXPECT_GT(ball.transform().position().x, 2) << "a trigger does not stop a body";
+  EXPECT_TRUE(Only("StaticInside.").empty());
+}
+
+TEST_F(Contacts, TriggerOnAMovingBodyFollowsIt) {
+  world.setGravity({0, 0, 0});
+  Box("Target", {3, 0, 0}, {0.5f, 0.5f, 0.5f}, 0);
+  GameObject& probe = Ball("Probe", {0, 0, 0}, 0.1f);
+  GameObject& sensor = scene.CreateGameObject("Sensor", &probe.transform());
+  sensor.AddComponent<SphereCollider>().setRadius(0.6f);
+  sensor.GetComponent<SphereCollider>()->setIsTrigger(true);
+  EXPECT_EQ(sensor.GetComponent<Collider>()->attachedRigidbody(), probe.GetComponent<Rigidbody>());
+  Listen(probe, "Probe");  // the body's object hears its child trigger
+  probe.GetComponent<Rigidbody>()->setVelocity({3, 0, 0});
+  Step(60);
+  auto entries = Fold(Only("Probe."));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), "Probe.OnTriggerEnter(Target)");
+}
+
+struct Removal {
+  const char* name;
+  void (*remove)(Scene&, GameObject& ball);
+  const char* floorSees;
+  bool ballSeesExit;
+};
+
+TEST_F(Contacts, RemovingASideEndsItsContactsWithExit) {
+  const Removal cases[] = {
+      {"destroyed", [](Scene& s, GameObject& b) { s.DestroyImmediate(b); }, "Floor.OnCollisionExit(null)", false},
+      {"deactivated", [](Scene&, GameObject& b) { b.SetActive(false); }, "Floor.OnCollisionExit(Ball)", false},
+      {"collider disabled", [](Scene&, GameObject& b) { b.GetComponent<Collider>()->setEnabled(false); },
+       "Floor.OnCollisionExit(Ball)", true},
+      {"body disabled", [](Scene&, GameObject& b) { b.GetComponent<Rigidbody>()->setEnabled(false); },
+       "Floor.OnCollisionExit(Ball)", true},
+  };
+  for (const Removal& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene local;
+    std::vector<std::string> entries;
+    PhysicsWorld& w = local.AddSystem<PhysicsWorld>(local);
+    GameObject& floor = local.CreateGameObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().setSize({10, 1, 10});
+    floor.AddComponent<ContactLog>(entries, "Floor");
+    GameObject& ball = local.CreateGameObject("Ball");
+    ball.transform().setPosition({0, 0.5f, 0});
+    ball.AddComponent<SphereCollider>().setRadius(0.5f);
+    ball.AddComponent<Rigidbody>();
+    ball.AddComponent<ContactLog>(entries, "Ball");
+    for (int i = 0; i < 10; ++i) w.Simulate(kStep);
+    ASSERT_EQ(entries.back(), "Ball.OnCollisionStay(Floor)");
+    entries.clear();
+    c.remove(local, ball);
+    for (int i = 0; i < 5; ++i) w.Simulate(kStep);
+    std::vector<std::string> expected{c.floorSees};
+    if (c.ballSeesExit) expected.push_back("Ball.OnCollisionExit(Floor)");
+    EXPECT_EQ(entries, expected) << "one exit, then nothing (a collider left without its body is static)";
+  }
+}
+
+class Thrower : public Component, public CollisionListener {
+ public:
+  void OnCollisionEnter(const Collision&) override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(Contacts, ExceptionsAreLoggedAndDeliveryGoesOn) {
+  engine::testing::LogRecorder logs;
+  Floor();
+  GameObject& ball = Ball("Ball", {0, 0.55f, 0}, 0.5f);
+  ball.AddComponent<Thrower>();
+  Listen(ball, "Ball");
+  std::vector<std::string> reported;
+  scene.onCallbackException = [&](const std::string& where) { reported.push_back(where); };
+  Step(10);
+  EXPECT_TRUE(logs.contains(LogType::Exception, "boom"));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NE(reported[0].find("OnCollisionEnter on 'Ball'"), std::string::npos) << reported[0];
+  EXPECT_EQ(Only("Ball.").front(), "Ball.OnCollisionEnter(Floor)") << "the next listener still hears it";
+}
+
+TEST_F(Contacts, CompoundChildCollidersReportThemselves) {
+  Floor();
+  GameObject& body = scene.CreateGameObject("Body");
+  body.transform().setPosition({0, 1, 0});
+  GameObject& left = Box("Left", {-1, 1, 0}, {0.5f, 0.5f, 0.5f}, 0, &body.transform());
+  Box("Right", {1, 1.5f, 0}, {0.5f, 0.5f, 0.5f}, 0, &body.transform());
+  body.AddComponent<Rigidbody>();
+  EXPECT_EQ(left.GetComponent<Collider>()->attachedRigidbody(), body.GetComponent<Rigidbody>());
+  Listen(body, "Body");
+  Listen(left, "Left");
+  Step(40);
+  auto entries = Fold(log);
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0], "Left.OnCollisionEnter(Floor)") << "the collider's object first, then the body's";
+  EXPECT_EQ(entries[1], "Body.OnCollisionEnter(Floor)");
+}
+
+}  // namespace
+}  // namespace physics_test
