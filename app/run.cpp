@@ -5,12 +5,16 @@
 #include <thread>
 
 #include "app/engine_setup.h"
+#include "app/game_scene.h"
 #include "app/showcase.h"
 #include "engine/core/debug.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/platform/window.h"
+#include "game/main/ab_tests.h"
+#include "game/main/main.h"
 #include "services/ab_test.h"
 #include "services/app_platform.h"
 #include "services/sdk/local_firebase_sdk.h"
@@ -38,6 +42,8 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
   }
   RegisterAllTypes();
   engine::Resources resources(root);
+  // Layer names come from the project settings; content names layers by them.
+  engine::LoadPhysicsSettings(resources);
   const auto problems = resources.ValidateAll();
   for (const std::string& p : problems) out << p << "\n";
   if (!problems.empty()) {
@@ -102,18 +108,35 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   scene.SetService(&platform);
 
   std::unique_ptr<Orvane::HyperCasual::ServicesHost> services;
+  Main* main = nullptr;
   if (options.showcase) {
     BuildShowcase(scene, *engineSetup.resources);
   } else {
+    // --ab names a test of the game's list and one of its values.
+    AbTests tests;
+    for (const std::string& p : engineSetup.resources->List("LevelTables", typeid(engine::TextAsset)))
+      tests.levelTableNames.push_back(p.substr(p.find('/') + 1));
+    if (std::string e = Orvane::HyperCasual::CheckQaOverrides(tests.CreateEntries(), overrides); !e.empty()) {
+      err << "stretchy: --ab " << e << "\n";
+      return 2;
+    }
     Orvane::HyperCasual::ServicesOptions so;
     so.dataDir = paths.persistentDataPath;
     so.sdkSettingsFile = options.sdkFile;
     so.abOverrides = overrides;
+    so.standInMain = false;
     std::string error;
     services = Orvane::HyperCasual::InstallServices(scene, so, &error);
     if (!services) {
       err << "stretchy: " << error << "\n";
       return 2;
+    }
+    Main::overrides.levelTable = options.levelTable;
+    Main::overrides.levelPath = options.levelPath;
+    main = BuildGameScene(scene, *engineSetup.resources, &error);
+    if (!main) {
+      err << "stretchy: " << error << "\n";
+      return 1;
     }
   }
 
@@ -128,6 +151,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     // so a run of N frames reports the same whatever the thread timing.
     if (options.headless && services) services->firebaseSdk().WaitForReleasedChecks();
     if (engineSetup.window && engineSetup.window->quitRequested()) break;
+    if (main && main->fatalError()) break;
     if (!options.headless) {
       // Hold the frame rate in a window run instead of spinning a core.
       nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);
@@ -136,11 +160,23 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   prefs.Save();
+  int status = 0;
+  if (main && options.reportFile) {
+    std::string error;
+    if (!WriteReport(*options.reportFile, *main, &error)) {
+      err << "stretchy: cannot write the report: " << error << "\n";
+      status = 1;
+    }
+  }
+  if (main && main->fatalError()) {
+    err << "stretchy: stopped: no level of the level table loads (see the log)\n";
+    status = 1;
+  }
   const engine::Time& t = scene.time();
   out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";
   engine::Debug::Log("stretchy stopped after " + std::to_string(t.frameCount()) + " frames");
   engine::Debug::ClosePlayerLog();
-  return 0;
+  return status;
 }
 
 }  // namespace app

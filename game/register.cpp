@@ -1,6 +1,13 @@
 #include "game/register.h"
 
 #include "game/data/hand_master.h"
+#include "game/enemy/register_enemy.h"
+#include "game/hand/register_hand.h"
+#include "game/hud/register_hud.h"
+#include "game/input/input_manager.h"
+#include "game/windows/hand_windows.h"
+#include "game/windows/ui_button.h"
+#include "game/player/scene_setting.h"
 #include "game/data/user_data.h"
 #include "game/enemy/enemy.h"
 #include "game/level/level.h"
@@ -21,4 +28,10 @@ void RegisterGameTypes() {
   r.RegisterComponent<Player>("Player");
   r.RegisterComponent<Enemy>("Enemy");
   r.RegisterComponent<Main>("Main");
+  r.RegisterComponent<UiButton>("UiButton");
+  r.RegisterComponent<SelectHandWindow>("SelectHandWindow");
+  r.RegisterComponent<UiRewardHandWindow>("UiRewardHandWindow");
+  RegisterHudAndEffectTypes();
+  RegisterEnemyTypes();
+  RegisterHandTypes();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/render/light.h"
 #include "game/enemy/enemy.h"
 #include "game/level/time_limit_ui.h"
 #include "game/main/main.h"
@@ -64,7 +65,7 @@ engine::Routine Level::CoHitStop(float seconds) {
 }
 
 void Level::SetVolume(bool active) {
-  if (engine::GameObject* v = volume.get()) v->SetActive(active);
+  if (engine::PostProcessVolume* v = volume.get()) v->setEnabled(active);
 }
 
 void Level::Update() {

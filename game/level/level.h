@@ -9,6 +9,10 @@
 #include "game/level/complete_rule.h"
 #include "game/level/enemy_parent.h"
 
+namespace engine {
+class PostProcessVolume;
+}
+
 class Main;
 class Player;
 class EffectManager;
@@ -17,7 +21,7 @@ class Level : public engine::Component {
  public:
   engine::Ref<Player> player;
   engine::Ref<EnemyParent> enemyParent;
-  engine::Ref<engine::GameObject> volume;  // the level's screen-effect volume
+  engine::Ref<engine::PostProcessVolume> volume;  // the level's screen-effect volume
   engine::Ref<CompleteRule> completeRule;
 
   // The game's effect pool, taken from Main at Init.

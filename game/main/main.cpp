@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
+#include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
 #include "engine/fracture/fracture.h"
@@ -16,7 +17,9 @@
 #include "game/routines/manual_coroutine.h"
 #include "game/windows/hand_windows.h"
 #include "game/windows/ui_button.h"
+#include "services/build_config.h"
 #include "services/cpi_test_kit.h"
+#include "services/hybrid_casual/local_save_data_utility.h"
 #include "services/system_service.h"
 
 using Orvane::HyperCasual::CpiTestKit;
@@ -82,7 +85,16 @@ void Main::Start() {
   else
     master = MasterData();
 
-  // 7-8. Progress.
+  // 7-8. Progress, scrambled with the build's key.
+  if (engine::Paths* paths = scene().GetService<engine::Paths>()) {
+    Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory(paths->persistentDataPath);
+    Orvane::HyperCasual::BuildConfig config;
+    std::string error;
+    if (Orvane::HyperCasual::BuildConfig::Load(Orvane::HyperCasual::DefaultBuildConfigPath(paths->dataPath), config).empty()) {
+      if (auto key = config.GetString("save_key", &error)) UserData::SetKey(*key);
+      else engine::Debug::LogError(error);
+    }
+  }
   if (prefs) {
     user = UserData::Load(*prefs);
   } else {

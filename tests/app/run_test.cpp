@@ -97,12 +97,17 @@ std::vector<std::string> EventNames(const std::filesystem::path& file) {
 TEST(RunTest, FirstAndLaterRunsReportTheirOwnLaunchEvents) {
   const auto dir = FreshDir("services");
   ASSERT_EQ(RunStretchy("--headless --frames 600 --data-dir " + dir.string()).exitCode, 0);
-  EXPECT_EQ(EventNames(dir / "sdk" / "firebase_events.jsonl"),
-            (std::vector<std::string>{"ov_first_open", "ov_session_start", "ov_first_open"}));
+  const auto first = EventNames(dir / "sdk" / "firebase_events.jsonl");
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 4),
+            (std::vector<std::string>{"ov_first_open", "ov_session_start", "ov_first_open", "level_start"}));
   ASSERT_EQ(RunStretchy("--headless --frames 600 --data-dir " + dir.string()).exitCode, 0);
-  const auto later = EventNames(dir / "sdk" / "firebase_events.jsonl");
-  ASSERT_EQ(later.size(), 4u);
-  EXPECT_EQ(later.back(), "ov_session_start") << "a later run is no first open";
+  const auto all = EventNames(dir / "sdk" / "firebase_events.jsonl");
+  ASSERT_GT(all.size(), first.size());
+  const std::vector<std::string> later(all.begin() + first.size(), all.end());
+  EXPECT_EQ(later.front(), "ov_session_start");
+  EXPECT_EQ(std::count(later.begin(), later.end(), "ov_first_open"), 0) << "a later run is no first open";
+  EXPECT_NE(std::find(later.begin(), later.end(), "level_start"), later.end());
   std::ifstream prefs(dir / "prefs.json");
   const auto stored = nlohmann::json::parse(prefs);
   EXPECT_TRUE(stored.contains("Orvane.HyperCasual.SystemService.SaveData"));

@@ -371,3 +371,13 @@ TEST(JsonRecordTest, KeyOrderDefaultsAndErrors) {
   EXPECT_FALSE(FromJson("{broken", unchanged, &error));
   EXPECT_NE(error.find("not valid JSON"), std::string::npos);
 }
+
+TEST_F(ContentTest, ADisabledComponentLoadsDisabledAndStaysQuietInCopies) {
+  assets.Write("Props/Off.prefab", R"({"name": "Off", "components": [{"type": "Target", "enabled": false}]})");
+  GameObject* templ = resources->LoadPrefab("Props/Off");
+  ASSERT_NE(templ, nullptr);
+  EXPECT_FALSE(templ->GetComponent<Target>()->enabled());
+  GameObject& copy = scene.Instantiate(*templ);
+  EXPECT_FALSE(copy.GetComponent<Target>()->enabled());
+  EXPECT_FALSE(copy.GetComponent<Target>()->isActiveAndEnabled());
+}
