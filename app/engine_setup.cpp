@@ -14,6 +14,7 @@
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/register.h"
+#include "engine/platform/haptics_sdl.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/null_backend.h"
@@ -72,6 +73,12 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
   }
 
   scene.SetService(&out.device);
+  // A phone's vibrator; on a desktop a rumble device when there is one.
+  if (options.headless)
+    out.haptics = std::make_unique<engine::NullHaptics>();
+  else
+    out.haptics = std::make_unique<engine::SdlHaptics>();
+  scene.SetService<engine::Haptics>(out.haptics.get());
   if (!options.headless) {
     engine::WindowSettings settings;
     settings.size = out.device.screen;

@@ -8,8 +8,10 @@
 #include "app/options.h"
 #include "engine/core/scene.h"
 #include "engine/platform/device_profile.h"
+#include "engine/platform/haptics.h"
 
 namespace engine {
+class Haptics;
 class Window;
 class Resources;
 }  // namespace engine
@@ -21,6 +23,7 @@ void RegisterAllTypes();
 
 struct EngineSetup {
   engine::DeviceProfile device;
+  std::unique_ptr<engine::Haptics> haptics;  // lent to the scene as a service
   engine::Window* window = nullptr;  // null when headless
   engine::Resources* resources = nullptr;
 };

@@ -83,6 +83,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   RegisterAllTypes();
   engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
 
+  EngineSetup engineSetup;  // outlives the scene: it lends the scene its services
   engine::Scene scene;
   scene.SetService(&prefs);
   scene.SetService(&paths);
@@ -92,7 +93,6 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   else
     scene.time().setClock(std::make_unique<engine::RealClock>());
 
-  EngineSetup engineSetup;
   if (std::string e = InstallEngine(scene, options, assetRoot, engineSetup); !e.empty()) {
     err << "stretchy: " << e << "\n";
     return e.rfind("cannot ", 0) == 0 ? 1 : 2;
