@@ -121,6 +121,8 @@ const std::vector<Flag>& Flags() {
          o.reportFile = v;
          return std::string();
        }},
+      {"--autoplay", nullptr, "a bot plays the game (punches living enemies); prints a summary at exit",
+       [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
        [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",

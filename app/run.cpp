@@ -13,6 +13,7 @@
 #include "engine/core/resources.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/window.h"
+#include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
 #include "game/main/main.h"
 #include "services/ab_test.h"
@@ -138,11 +139,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       err << "stretchy: " << error << "\n";
       return 1;
     }
+    if (options.autoplay) scene.AddSystem<Autoplay>(scene);
   }
 
   engine::Debug::Log("stretchy " STRETCHY_VERSION " started" + std::string(options.headless ? " (headless)" : ""));
 
   using Clock = std::chrono::steady_clock;
+  const auto wallStart = Clock::now();
   const auto framePeriod = std::chrono::duration<double>(1.0 / options.fps);
   auto nextFrame = Clock::now();
   while (!LimitReached(options, scene.time()) && !gStopRequested.load()) {
@@ -172,7 +175,18 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     err << "stretchy: stopped: no level of the level table loads (see the log)\n";
     status = 1;
   }
-  const engine::Time& t = scene.time();
+ const engine::Time& t = scene.time();
+  if (main && options.autoplay) {
+    int won = 0, kills = 0;
+    const auto levels = main->FinalReport();
+    for (auto& l : levels) {
+      won += l.result == "completed";
+      kills += l.kills;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    out << "autoplay: " << levels.size() << " levels played, " << won << " won, " << kills << " kills, "
+        << t.frameCount() << " frames in " << wall << " s (" << (wall > 0 ? t.frameCount() / wall : 0.0) << " fps)\n";
+  }
   out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";
   engine::Debug::Log("stretchy stopped after " + std::to_string(t.frameCount()) + " frames");
   engine::Debug::ClosePlayerLog();

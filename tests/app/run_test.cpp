@@ -151,3 +151,24 @@ TEST(RunTest, ShippedAssetsValidate) {
   const Result r = RunStretchy("--validate-assets");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
+
+TEST(RunTest, AutoplayWinsTheLevelsItPlaysAndReportsThem) {
+  const auto dir = FreshDir("autoplay");
+  const Result r = RunStretchy("--headless --autoplay --seconds 20 --data-dir " + dir.string() + " --report " +
+                               (dir / "report.json").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: "), std::string::npos) << r.output;
+  std::ifstream in(dir / "report.json");
+  const auto report = nlohmann::json::parse(in);
+  const auto& levels = report["levels"];
+  ASSERT_GE(levels.size(), 3u);
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+    SCOPED_TRACE(levels[i].dump());
+    EXPECT_EQ(levels[i]["result"], "completed");
+    EXPECT_GE(levels[i]["kills"].get<int>(), 1);
+    EXPECT_LT(levels[i]["seconds"].get<double>(), 60.0);
+  }
+  EXPECT_EQ(levels.back()["result"], "unfinished");
+  EXPECT_EQ(report["totals"]["level"].get<int>(), static_cast<int>(levels.size()) - 1) << "each win was saved";
+  std::filesystem::remove_all(dir);
+}
