@@ -6,7 +6,7 @@ namespace Orvane::HybridCasual {
 
 namespace {
 std::filesystem::path& Directory() {
-  static std::filesystem::path dir = ".";
+  static std::filesystem::path dir;  // unset until the app (or a test) names the data folder
   return dir;
 }
 }  // namespace
@@ -68,18 +68,20 @@ void LocalSaveDataUtility::Fail(const std::string& fileName, const std::string& 
 }
 
 bool LocalSaveDataUtility::Exists(const std::string& fileName) {
+  if (Directory().empty()) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(FilePath(fileName), ec);
 }
 
 void LocalSaveDataUtility::Delete(const std::string& fileName) {
+  if (Directory().empty()) return;
   std::error_code ec;
   std::filesystem::remove(FilePath(fileName), ec);
   if (ec) engine::Debug::LogError("could not delete " + fileName + ": " + ec.message());
 }
 
 void LocalSaveDataUtility::KeepAside(const std::string& fileName) {
-  if (!Exists(fileName)) return;
+  if (!Exists(fileName)) return;  // also false while no data folder is set
   std::filesystem::path target = FilePath(fileName + ".corrupt");
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n) target = FilePath(fileName + ".corrupt." + std::to_string(n));

@@ -20,7 +20,7 @@ namespace Orvane::HybridCasual {
 
 class LocalSaveDataUtility {
  public:
-  // The app's persistent data folder; set once at start.
+  // The app's persistent data folder; set once at start. Until then nothing is read or written.
   static void SetDirectory(std::filesystem::path directory);
   static const std::filesystem::path& directory();
 
@@ -29,6 +29,11 @@ class LocalSaveDataUtility {
 
   template <class T>
   static void Save(const T& data, const std::string& fileName, const std::vector<std::uint8_t>& key) {
+    if (directory().empty()) {
+      // Never into whatever the working folder happens to be.
+      engine::Debug::LogWarning("no data folder set: " + fileName + " is not saved");
+      return;
+    }
     try {
       const std::string bytes = Scramble(engine::ToJson(data), key, NewSalt());
       std::string error;
