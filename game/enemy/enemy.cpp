@@ -162,17 +162,22 @@ void Enemy::ForceLookAt(engine::Transform& forceLookPoint) {
 
 engine::Routine Enemy::CoForceLookAt(engine::Ref<engine::Transform> target) {
   if (!head || !target) co_return;
-  engine::Transform& h = *head;
   const engine::Time& clock = time();
-  engine::Quaternion from = h.rotation();
+  engine::Quaternion from = head->rotation();
   engine::Quaternion to = LookRotationTowards(target->position() + engine::kVectorUp * kLookAboveTarget);
-  co_yield ManualCoroutine::CoLerp(clock, 0, [&](float t) { h.setRotation(engine::Quat::Slerp(from, to, t)); });
+  auto turn = [this, &from, &to](float t) {
+    if (engine::Transform* h = head.get()) h->setRotation(engine::Quat::Slerp(from, to, t));
+  };
+  co_yield ManualCoroutine::CoLerp(clock, 0, turn);
   SetEyeScale(engine::Vector3(kShrunkenEye));
-  co_yield ManualCoroutine::CoLerp(clock, kForceLookHold, [&](float) { h.setRotation(to); });
+  co_yield ManualCoroutine::CoLerp(clock, kForceLookHold, [this, &to](float) {
+    if (engine::Transform* h = head.get()) h->setRotation(to);
+  });
+  if (!head) co_return;
   from = to;
-  to = h.rotation();
+  to = head->rotation();  // the pose of this frame
   SetEyeScale(eyeScale);
-  co_yield ManualCoroutine::CoLerp(clock, kForceLookReturn, [&](float t) { h.setRotation(engine::Quat::Slerp(from, to, t)); });
+  co_yield ManualCoroutine::CoLerp(clock, kForceLookReturn, turn);
 }
 
 void Enemy::SwitchFreePoseMode(bool freePose) {

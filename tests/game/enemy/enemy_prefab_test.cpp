@@ -60,6 +60,7 @@ struct EnemyPrefabTest : ::testing::Test {
     ground.transform().setPosition({0, -0.5f, 0});
     ground.AddComponent<engine::BoxCollider>().setSize({200, 1, 200});
     main = &scene.CreateGameObject("Main").AddComponent<Main>();
+    main->setEnabled(false);  // only its effect pool is wanted, not the game loop
     engine::GameObject& root = scene.CreateGameObject("Level");
     level = &root.AddComponent<Level>();
     parent = &scene.CreateGameObject("Enemies", &root.transform()).AddComponent<EnemyParent>();

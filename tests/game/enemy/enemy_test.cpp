@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,7 @@ struct EnemyTest : ::testing::Test {
   EnemyTest() {
     Main::user = UserData{};
     Main::game = GameData{};
+    main.setEnabled(false);  // only its effect pool is wanted, not the game loop
     engine::Debug::SetDevelopment(false);
     scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.02));
     world.setGravity({0, 0, 0});
