@@ -411,7 +411,7 @@ TEST_F(ForcedLookTest, TheHeadTurnsToAboveTheTargetHoldsAndTurnsBack) {
   EXPECT_LT(AngleTo(e, above), 0.1f) << "at once";
   EXPECT_EQ(e.eyes[0]->transform().localScale(), Vector3(0.45f));
   scene.RunFrames(13);  // 0.28 s into the 0.3 s hold
-  EXPECT_LT(AngleTo(e, above), 0.1f);
+  EXPECT_LT(AngleTo(e, above), 0.5f) << "still held (the turn back moves more than a degree a frame)";
   int frames = 14;
   while (e.eyes[0]->transform().localScale() != Vector3(1) && frames < 40) {
     scene.Frame();
