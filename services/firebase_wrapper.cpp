@@ -14,13 +14,14 @@ FirebaseWrapper::FirebaseWrapper(bool isDummy, IFirebaseSdk* sdk, double realtim
         realtimeSinceStartup + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     engine::Debug::Log("Firebase.CheckAndFixDependenciesAsync: t=" + FixedText(seconds, 3) +
                        " status=" + std::string(ToString(status)));
-    flags->initializing.store(false, std::memory_order_release);
     if (status == FirebaseDependencyStatus::Available) {
       sdk->SetReportUncaughtExceptionsAsFatal(true);
       flags->ready.store(true, std::memory_order_release);
     } else {
       engine::Debug::LogError("Firebase Dependencies error: " + std::string(ToString(status)));
     }
+    // Last: the main thread sends its queue once this clears, and must see `ready` by then.
+    flags->initializing.store(false, std::memory_order_release);
   });
 }
 
