@@ -89,6 +89,10 @@ TEST_F(UserDataTest, UnreadableFilesStartANewRecordAndAreKeptAside) {
        [](const UserDataTest& t) {
          engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":77,"version":0})", UserData::_key, 9));
        }},
+      {"scrambled text that is not JSON",
+       [](const UserDataTest& t) {
+         engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":3,)", UserData::_key, 9));
+       }},
       {"wrongly typed level",
        [](const UserDataTest& t) {
          engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":"x"})", UserData::_key, 9));
