@@ -123,6 +123,13 @@ const std::vector<Flag>& Flags() {
        }},
       {"--autoplay", nullptr, "a bot plays the game (punches living enemies); prints a summary at exit",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+      {"--levels", "N", "stop once N levels have ended (won, lost or restarted)",
+       [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (!ParseNumber(v, n) || n < 1) return "expects a whole number >= 1, got '" + v + "'";
+         o.levels = n;
+         return std::string();
+       }},
       {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
        [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",

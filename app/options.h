@@ -27,7 +27,8 @@ struct Options {
   std::vector<std::string> screenshots;             // FRAME:FILE, checked when the run starts
   std::vector<std::string> abOverrides;             // PREFIX=VALUE, checked against the game's tests
   bool showcase = false;
-  bool autoplay = false;                           // a bot plays, and a summary is printed at exit
+  bool autoplay = false;
+  std::optional<long long> levels;                 // stop once this many levels have ended                           // a bot plays, and a summary is printed at exit
   std::optional<std::string> levelTable;           // play this level table
   std::optional<std::string> levelPath;            // play only this level template, for ever
   std::optional<std::filesystem::path> reportFile; // JSON of the levels played, written at exit

@@ -155,6 +155,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.headless && services) services->firebaseSdk().WaitForReleasedChecks();
     if (engineSetup.window && engineSetup.window->quitRequested()) break;
     if (main && main->fatalError()) break;
+    if (main && options.levels && static_cast<long long>(main->report().size()) >= *options.levels) break;
     if (!options.headless) {
       // Hold the frame rate in a window run instead of spinning a core.
       nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);
