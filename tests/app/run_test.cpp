@@ -152,23 +152,26 @@ TEST(RunTest, ShippedAssetsValidate) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
-TEST(RunTest, AutoplayWinsTheLevelsItPlaysAndReportsThem) {
+// The first six levels (standing, waving, sitting, dancing enemies, crates, a barrel); the whole
+// table is the same command with --levels 15 (too slow for the sanitizer build).
+TEST(RunTest, AutoplayWinsTheLevelsOfTheTableInOrder) {
   const auto dir = FreshDir("autoplay");
-  const Result r = RunStretchy("--headless --autoplay --seconds 20 --data-dir " + dir.string() + " --report " +
-                               (dir / "report.json").string());
+  const Result r = RunStretchy("--headless --autoplay --levels 6 --seconds 300 --data-dir " + dir.string() +
+                               " --report " + (dir / "report.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: "), std::string::npos) << r.output;
   std::ifstream in(dir / "report.json");
   const auto report = nlohmann::json::parse(in);
   const auto& levels = report["levels"];
-  ASSERT_GE(levels.size(), 3u);
-  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+  ASSERT_EQ(levels.size(), 7u) << "6 ended and the next one started";
+  for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(levels[i].dump());
+    char path[32];
+    std::snprintf(path, sizeof path, "Levels/level_%03zu", i + 1);
+    EXPECT_EQ(levels[i]["path"], path);
     EXPECT_EQ(levels[i]["result"], "completed");
-    EXPECT_GE(levels[i]["kills"].get<int>(), 1);
     EXPECT_LT(levels[i]["seconds"].get<double>(), 60.0);
   }
-  EXPECT_EQ(levels.back()["result"], "unfinished");
-  EXPECT_EQ(report["totals"]["level"].get<int>(), static_cast<int>(levels.size()) - 1) << "each win was saved";
+  EXPECT_EQ(report["totals"]["level"].get<int>(), 6) << "each win was saved";
   std::filesystem::remove_all(dir);
 }
