@@ -43,14 +43,6 @@ LogState& State() {
   return *state;
 }
 
-std::string TypeName(const std::exception& exception) {
-  const char* mangled = typeid(exception).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled != nullptr) ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
 
 void EchoToStderr(const LogEntry& entry) {
   std::string text = "[";
@@ -160,7 +152,7 @@ void Debug::LogException(std::string_view message, std::string_view trace) {
 }
 
 void Debug::LogException(const std::exception& exception, std::string_view trace) {
-  Write(LogType::Exception, TypeName(exception) + ": " + exception.what(), trace);
+  Write(LogType::Exception, TypeNameOf(typeid(exception)) + ": " + exception.what(), trace);
 }
 
 int Debug::AddListener(Listener listener) {
@@ -237,6 +229,14 @@ void Debug::SetClock(int frame, double time) {
   std::lock_guard lock(state.mutex);
   state.frame = frame;
   state.time = time;
+}
+
+std::string TypeNameOf(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = (status == 0 && demangled != nullptr) ? demangled : type.name();
+  std::free(demangled);
+  return name;
 }
 
 }  // namespace engine

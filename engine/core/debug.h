@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 namespace engine {
 
@@ -17,6 +18,9 @@ enum class LogType { Log, Warning, Error, Exception };
 
 // "log", "warning", "error", "exception": the names used in the player log and on stderr.
 std::string_view ToString(LogType type);
+
+// A type's readable C++ name, for messages ("engine::Transform" rather than the mangled form).
+std::string TypeNameOf(const std::type_info& type);
 
 struct LogEntry {
   double time = 0;  // scene time at the moment of logging

@@ -34,6 +34,19 @@ void GameObject::setLayer(int layer) {
   layer_ = layer;
 }
 
+namespace {
+void AppendHierarchy(const Transform& t, std::vector<const GameObject*>& out) {
+  out.push_back(&t.gameObject());
+  for (const Transform* c : t.children()) AppendHierarchy(*c, out);
+}
+}  // namespace
+
+std::vector<const GameObject*> HierarchyOf(const GameObject& root) {
+  std::vector<const GameObject*> out;
+  AppendHierarchy(root.transform(), out);
+  return out;
+}
+
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;

@@ -129,6 +129,9 @@ class GameObject final : public Object {
   bool destroyQueued_ = false;
 };
 
+// The object and everything below it, parents before children, siblings in order.
+std::vector<const GameObject*> HierarchyOf(const GameObject& root);
+
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();

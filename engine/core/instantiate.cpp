@@ -10,10 +10,6 @@ namespace engine {
 
 namespace {
 
-void CollectTree(const Transform& t, std::vector<const GameObject*>& out) {
-  out.push_back(&t.gameObject());
-  for (const Transform* c : t.children()) CollectTree(*c, out);
-}
 
 }  // namespace
 
@@ -23,8 +19,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent, bo
   CopyContext local;
   CopyContext& ctx = mapping ? *mapping : local;
 
-  std::vector<const GameObject*> originals;
-  CollectTree(original.transform(), originals);
+  const std::vector<const GameObject*> originals = HierarchyOf(original);
 
   struct Pending {
     const Component* original;
@@ -66,7 +61,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent, bo
       if (c.get() == o->transform_ || c->destroyed_) continue;
       const TypeInfo* type = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
       if (!type || !type->factory) {
-        Debug::LogError("Instantiate: component type '" + std::string(typeid(*c).name()) + "' on '" +
+        Debug::LogError("Instantiate: component type '" + TypeNameOf(typeid(*c)) + "' on '" +
                         o->name() + "' is not registered and was not copied");
         continue;
       }

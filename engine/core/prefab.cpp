@@ -307,10 +307,6 @@ class Builder {
   std::vector<PendingOverrides> overrides_;
 };
 
-void CollectTree(const Transform& t, std::vector<const GameObject*>& out) {
-  out.push_back(&t.gameObject());
-  for (const Transform* c : t.children()) CollectTree(*c, out);
-}
 
 }  // namespace
 
@@ -328,8 +324,7 @@ GameObject* BuildPrefab(Scene& scene, const Json& json, ReadContext& ctx) {
 }
 
 Json WritePrefab(const GameObject& root, const std::function<std::string(const GameObject&)>& prefabPathOf) {
-  std::vector<const GameObject*> objects;
-  CollectTree(root.transform(), objects);
+  const std::vector<const GameObject*> objects = HierarchyOf(root);
   std::unordered_map<std::uint64_t, long long> ids;
   long long next = 1;
   for (const GameObject* o : objects) {

@@ -1,7 +1,5 @@
 #include "engine/core/scene.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -12,13 +10,7 @@
 namespace engine {
 
 namespace {
-std::string TypeName(const Component& c) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : typeid(c).name();
-  std::free(demangled);
-  return name;
-}
+std::string TypeName(const Component& c) { return TypeNameOf(typeid(c)); }
 
 const char* CallbackName(int cb) {
   static const char* names[] = {"Awake",      "OnEnable",   "Start",     "FixedUpdate",
@@ -26,10 +18,9 @@ const char* CallbackName(int cb) {
   return names[cb];
 }
 
-// Pre-order walk of a subtree, as weak handles: callbacks may destroy or move objects on the way.
+// The subtree as weak handles: callbacks may destroy or move objects on the way.
 void CollectSubtree(Transform& t, std::vector<Ref<GameObject>>& out) {
-  out.emplace_back(&t.gameObject());
-  for (Transform* c : t.children()) CollectSubtree(*c, out);
+  for (const GameObject* go : HierarchyOf(t.gameObject())) out.emplace_back(const_cast<GameObject*>(go));
 }
 }  // namespace
 
@@ -262,10 +253,13 @@ void Scene::Frame() {
 
 // ---- destruction ----
 
-void Scene::Destroy(GameObject& object, float delay) {
+void Scene::QueueDestroy(Object& target, float delay) {
+  // No delay: at this frame's end, whatever the clock says.
   const double due = delay > 0 ? time_.timeAsDouble() + delay : -std::numeric_limits<double>::infinity();
-  pendingDestroy_.push_back({Ref<Object>(static_cast<Object*>(&object)), due});
+  pendingDestroy_.push_back({Ref<Object>(&target), due});
 }
+
+void Scene::Destroy(GameObject& object, float delay) { QueueDestroy(object, delay); }
 
 void Scene::Destroy(Component& component, float delay) {
   if (&component == &component.transform()) {
@@ -273,8 +267,7 @@ void Scene::Destroy(Component& component, float delay) {
                     component.name() + "' instead");
     return;
   }
-  const double due = delay > 0 ? time_.timeAsDouble() + delay : -std::numeric_limits<double>::infinity();
-  pendingDestroy_.push_back({Ref<Object>(static_cast<Object*>(&component)), due});
+  QueueDestroy(component, delay);
 }
 
 void Scene::DestroyImmediate(GameObject& object) { DestroyNow(object); }

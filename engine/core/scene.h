@@ -136,6 +136,7 @@ class Scene {
   void SetComponentLive(Component& c, bool live);
   void FlushStarts();
   void Dispatch(Callback cb);
+  void QueueDestroy(Object& target, float delay);
   void ProcessDestroys();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);

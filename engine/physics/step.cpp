@@ -1,7 +1,5 @@
 // The physics step: push transforms, step Bullet, write poses back, gather and deliver contacts.
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -33,11 +31,7 @@ namespace {
 
 std::string TypeName(const Component& c) {
   if (const TypeInfo* info = TypeRegistry::Global().Find(typeid(c))) return info->name;
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : typeid(c).name();
-  std::free(demangled);
-  return name;
+  return TypeNameOf(typeid(c));
 }
 
 const char* EventName(EventKind kind, bool trigger) {

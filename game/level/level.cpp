@@ -69,10 +69,7 @@ void Level::SetVolume(bool active) {
 }
 
 void Level::Update() {
-  if (Player* p = player.get()) {
-    p->ManualUpdate();
-    ++p->manualUpdates;
-  }
+  if (Player* p = player.get()) p->ManualUpdate();
 }
 
 void Level::LateUpdate() {

@@ -55,7 +55,6 @@ class Player : public engine::Component {
   void ShakeCamera(float duration, const engine::Vector3& strength, int vibrato);
 
   const std::string& handName() const { return handName_; }
-  int manualUpdates = 0;  // frames stepped by the level
 
   static void Reflect(engine::TypeBuilder<Player>& t);
 
