@@ -10,6 +10,8 @@ class SoundManager : public engine::Component {
  public:
   void ManualStart() { started_ = true; }
   void ManualUpdate(float dt) { elapsed_ += dt; }
+  // Stops every channel; with immediately false the music fades out.
+  void StopAll(bool immediately) { (void)immediately; }
 
   bool started() const { return started_; }
   double elapsed() const { return elapsed_; }

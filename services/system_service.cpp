@@ -273,10 +273,4 @@ void SystemService::VibrateStrong() {
   if (auto& pulse = Platform()->vibrate) pulse(100);
 }
 
-// ---- quality (seam) ----
-
-float SystemService::UpdateResolution(float dpi, int, bool) { return dpi; }
-
-void SystemService::TryChangeResolution(double) {}
-
 }  // namespace Orvane::HyperCasual

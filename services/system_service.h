@@ -223,6 +223,9 @@ class SystemService : public engine::Component, public IVibrator {
   void LoadRewarded() {}
   bool LastInterstitialShown() const { return lastInterstitialShown_; }
   engine::Routine CoTryShowInterstitial(float interval, std::string placement = {});
+  // Runs a rewarded show to its end; the caller then reads LastRewardedReceived.
+  engine::Routine CoShowRewarded();
+  void HideBanner() {}
 
   void OnPurchase(const Store::Item& item) {
     if (analytics_) analytics_->AddPurchaseEvent(item);

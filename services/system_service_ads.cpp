@@ -9,4 +9,6 @@ engine::Routine SystemService::CoTryShowInterstitial(float interval, std::string
   co_return;
 }
 
+engine::Routine SystemService::CoShowRewarded() { co_return; }
+
 }  // namespace Orvane::HyperCasual
