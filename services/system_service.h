@@ -22,6 +22,7 @@
 #include "engine/core/json_record.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
+#include "engine/ui/canvas.h"
 #include "services/ab_test.h"
 #include "services/ad_service.h"
 #include "services/adjust_wrapper.h"
@@ -99,12 +100,18 @@ class SystemService : public engine::Component, public IVibrator {
   ResolutionSettings resolutionSettings;
   engine::Ref<SoundManager> soundManager;
   engine::Ref<AdService> adService;
+  // The service's own overlay canvas, and the parent of the debug menu, FPS view and no-connection
+  // window created on it.
+  engine::Ref<engine::Canvas> canvas;
+  engine::Ref<engine::Transform> canvasTransform;
 
   static void Reflect(engine::TypeBuilder<SystemService>& t) {
     t.Field("reviewRequestTimeInSeconds", &SystemService::reviewRequestTimeInSeconds)
         .Field("resolutionSettings", &SystemService::resolutionSettings)
         .Field("soundManager", &SystemService::soundManager)
-        .Field("adService", &SystemService::adService);
+        .Field("adService", &SystemService::adService)
+        .Field("canvas", &SystemService::canvas)
+        .Field("canvasTransform", &SystemService::canvasTransform);
   }
 
   // Set by the game; invoked by the developer buttons and the debug menu.
