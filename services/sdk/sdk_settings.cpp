@@ -35,6 +35,24 @@ class SectionReader {
     if (n < min || n > 1000000) return Fail(key, "must be between " + std::to_string(min) + " and 1000000");
     out = static_cast<int>(n);
   }
+  void Rate(const char* key, double& out) {
+    const Json* v = Take(key);
+    if (!v) return;
+    if (!v->is_number() || !std::isfinite(v->get<double>())) return Fail(key, "must be a number");
+    if (v->get<double>() < 0 || v->get<double>() > 1) return Fail(key, "must be between 0 and 1");
+    out = v->get<double>();
+  }
+  void Bool(const char* key, bool& out) {
+    const Json* v = Take(key);
+    if (!v) return;
+    if (!v->is_boolean()) return Fail(key, "must be true or false");
+    out = v->get<bool>();
+  }
+  void String(const char* key, std::string& out) {
+    std::optional<std::string> value;
+    String(key, value);
+    if (value) out = *value;
+  }
   void String(const char* key, std::optional<std::string>& out) {
     const Json* v = Take(key);
     if (!v) return;
@@ -158,6 +176,31 @@ std::string ParseSdkSettings(std::string_view text, std::string_view source, Sdk
       settings.attribution.attribution.emplace();
       ReadAttribution(a, *settings.attribution.attribution);
     });
+  });
+  top.Section("mediation", [&](SectionReader& r) {
+    MediationSdkSettings& m = settings.mediation;
+    r.Number("initDelaySeconds", m.initDelaySeconds, 0);
+    r.String("countryCode", m.countryCode);
+    r.Rate("fillRate", m.fillRate);
+    r.Rate("rewardedFillRate", m.rewardedFillRate);
+    r.Number("loadSeconds", m.loadSeconds, 0);
+    r.Number("interstitialSeconds", m.interstitialSeconds, 0);
+    r.Number("rewardedSeconds", m.rewardedSeconds, 0);
+    r.Rate("displayFailRate", m.displayFailRate);
+    r.Rate("stuckRate", m.stuckRate);
+    r.Bool("grantReward", m.grantReward);
+    r.Rate("clickRate", m.clickRate);
+    r.Number("interstitialRevenue", m.interstitialRevenue, 0);
+    r.Number("rewardedRevenue", m.rewardedRevenue, 0);
+    r.Number("bannerRevenue", m.bannerRevenue, 0);
+    r.Number("bannerRefreshSeconds", m.bannerRefreshSeconds, 1);
+    r.String("networkName", m.networkName);
+    r.Integer("seed", m.seed, 0);
+  });
+  top.Section("storeReview", [&](SectionReader& r) {
+    r.Number("delaySeconds", settings.storeReview.delaySeconds, 0);
+    r.Integer("requestErrorCode", settings.storeReview.requestErrorCode, 0);
+    r.Integer("launchErrorCode", settings.storeReview.launchErrorCode, 0);
   });
   top.Finish();
   if (!error.empty()) return std::string(source) + ": " + error;

@@ -31,9 +31,49 @@ struct AttributionSdkSettings {
   std::optional<AdjustAttribution> attribution;
 };
 
+struct MediationSdkSettings {
+  // Game-clock seconds from Initialize to the SDK reporting initialised.
+  double initDelaySeconds = 1.0;
+  std::string countryCode = "US";
+  // Chance that an interstitial or banner load fills, that a rewarded load fills, and game-clock
+  // seconds a load takes (fill or no fill).
+  double fillRate = 0.9;
+  double rewardedFillRate = 0.9;
+  double loadSeconds = 1.5;
+  // Game-clock seconds a full-screen ad stays up before it closes (headless) or offers its close
+  // control (window).
+  double interstitialSeconds = 3.0;
+  double rewardedSeconds = 5.0;
+  // Chance that a show fails to display, and that a shown ad never reports closing.
+  double displayFailRate = 0.02;
+  double stuckRate = 0;
+  // A rewarded ad watched to its end grants the reward.
+  bool grantReward = true;
+  // Chance that the player clicks a shown full-screen ad, and a banner between its refreshes.
+  double clickRate = 0.05;
+  // USD per shown ad; the banner earns per refresh.
+  double interstitialRevenue = 0.012;
+  double rewardedRevenue = 0.025;
+  double bannerRevenue = 0.0004;
+  double bannerRefreshSeconds = 30.0;
+  std::string networkName = "LocalNetwork";
+  // Seeds the fill, failure and click draws, so a run repeats.
+  int seed = 1;
+};
+
+struct StoreReviewSdkSettings {
+  // Game-clock seconds each of the request and the launch takes.
+  double delaySeconds = 0.5;
+  // Reported by the request (requestErrorCode) or the launch (launchErrorCode); 0 is none.
+  int requestErrorCode = 0;
+  int launchErrorCode = 0;
+};
+
 struct SdkSettings {
   AnalyticsSdkSettings analytics;
   AttributionSdkSettings attribution;
+  MediationSdkSettings mediation;
+  StoreReviewSdkSettings storeReview;
 };
 
 // Reads settings text; on failure returns one line naming `source`, the key and the problem, and

@@ -1,0 +1,90 @@
+// The game with the ad-mediation and review stand-ins, headless under autoplay, read back from the
+// run's <data>/sdk records and saved record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RunGame(const std::string& args) {
+  const std::string command = std::string(STRETCHY_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "exit status " << status << "\n" << out;
+  return out;
+}
+
+class AdsRunTest : public ::testing::Test {
+ protected:
+  AdsRunTest() : dir(std::filesystem::temp_directory_path() / ("stretchy-ads-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+  }
+  ~AdsRunTest() override { std::filesystem::remove_all(dir); }
+
+  // A headless autoplay run of `seconds` at 15 frames a second with these stand-in settings.
+  void Play(double seconds, const std::string& sdk) {
+    std::ofstream(dir / "sdk.json") << sdk;
+    RunGame("--headless --autoplay --fps 15 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
+        " --sdk " + (dir / "sdk.json").string());
+  }
+  std::vector<nlohmann::json> Lines(const char* file) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir / "data" / "sdk" / file);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  std::vector<std::string> EventNames() const {
+    std::vector<std::string> out;
+    for (auto& l : Lines("firebase_events.jsonl")) out.push_back(l["name"]);
+    return out;
+  }
+  nlohmann::json SavedRecord() const {
+    std::ifstream in(dir / "data" / "prefs.json");
+    return nlohmann::json::parse(nlohmann::json::parse(in)["Orvane.HyperCasual.SystemService.SaveData"].get<std::string>());
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(AdsRunTest, WithoutFillTheMissingAdIsReportedAndTheGameGoesOn) {
+  Play(40, R"({"mediation": {"fillRate": 0, "rewardedFillRate": 0}})");
+  const auto names = EventNames();
+  const auto first = std::find(names.begin(), names.end(), "ov_interstitial_not_ready");
+  ASSERT_NE(first, names.end()) << "an attempt after 30 s of play";
+  EXPECT_NE(std::find(first, names.end(), "level_start"), names.end()) << "levels went on after it";
+  for (auto& l : Lines("mediation.jsonl")) EXPECT_NE(l.value("call", ""), "show_interstitial");
+}
+
+TEST_F(AdsRunTest, ThePlayerPastTwentyMinutesIsAskedForAReviewOnce) {
+  {
+    std::ofstream prefs(dir / "data" / "prefs.json");
+    prefs << nlohmann::json{{"Orvane.HyperCasual.SystemService.SaveData", R"({"totalPlayTime":1199.0})"}}.dump();
+  }
+  const char* sdk = R"({"mediation": {"fillRate": 0, "rewardedFillRate": 0}, "storeReview": {"requestErrorCode": 9}})";
+  Play(10, sdk);
+  const auto review = Lines("store_review.jsonl");
+  ASSERT_EQ(review.size(), 2u) << "the failed request ends the flow";
+  EXPECT_EQ(review[1]["error"], 9);
+  const auto names = EventNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ov_store_review"), 1);
+  EXPECT_EQ(SavedRecord()["reviewRequested"], true);
+  EXPECT_GT(SavedRecord()["totalPlayTime"].get<double>(), 1205.0);
+
+  Play(5, sdk);
+  EXPECT_EQ(Lines("store_review.jsonl").size(), 2u) << "never asked again";
+}
+
+}  // namespace
