@@ -40,6 +40,8 @@ inline constexpr int Return = '\r';
 inline constexpr int Escape = 27;
 inline constexpr int Space = ' ';
 inline constexpr int C = 'c';
+// The keypad's digits 1..9 follow on from this one.
+inline constexpr int Keypad1 = (1 << 30) | 89;
 }  // namespace KeyCode
 
 class Input : public SceneSystem {
