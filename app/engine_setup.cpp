@@ -29,6 +29,7 @@
 #include "engine/ui/locate.h"
 #include "engine/ui/register.h"
 #include "game/register.h"
+#include "services/system_service.h"
 
 namespace app {
 
@@ -43,6 +44,7 @@ void RegisterAllTypes() {
   engine::RegisterCameraTypes();
   engine::RegisterFractureTypes();
   RegisterGameTypes();
+  Orvane::HyperCasual::RegisterServiceTypes();  // service content (windows on the service canvas)
 }
 
 std::string InstallEngine(engine::Scene& scene, const Options& options, const std::filesystem::path& assetRoot,

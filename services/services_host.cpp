@@ -3,13 +3,19 @@
 #include "engine/core/debug.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
+#include "engine/core/resources.h"
+#include "engine/render/quality.h"
 #include "services/ad_keys_prototype.h"
 #include "services/ad_service.h"
 #include "services/adjust_wrapper.h"
 #include "services/build_config.h"
 #include "services/cpi_test_kit.h"
+#include "services/debug/service_canvas.h"
 #include "services/sdk/local_adjust_sdk.h"
 #include "services/sdk/local_firebase_sdk.h"
+#include "services/sdk/local_mediation_sdk.h"
+#include "services/sdk/local_store_review_sdk.h"
+#include "engine/platform/window.h"
 #include "services/sound_manager.h"
 #include "services/system_service.h"
 
@@ -22,6 +28,46 @@ ServicesHost::~ServicesHost() {
   service->DetachPlatform();
   if (scene_->GetService<SdkServices>() == &sdks_) scene_->SetService<SdkServices>(nullptr);
   if (scene_->GetService<AppPlatform>() == &ownPlatform_) scene_->SetService<AppPlatform>(nullptr);
+}
+
+void InstallServiceContent(engine::Scene& scene, SystemService& service) {
+  engine::Resources* resources = scene.GetSystem<engine::Resources>();
+  if (!resources) return;
+  if (auto settings = resources->Load<engine::JsonAsset>(kResolutionSettingsPath)) {
+    // The presets are resource paths, loaded here; the rest is a plain record.
+    const std::string where = std::string(kResolutionSettingsPath) + ".json: ";
+    engine::JsonAsset plain;
+    plain.json = settings->json;
+    std::vector<std::shared_ptr<engine::QualityPreset>> presets;
+    if (plain.json.is_object() && plain.json.contains("urpAssets")) {
+      const engine::Json& list = plain.json["urpAssets"];
+      for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
+        auto preset = list[i].is_string() ? resources->Load<engine::QualityPreset>(list[i].get<std::string>()) : nullptr;
+        if (preset)
+          presets.push_back(std::move(preset));
+        else
+          engine::Debug::LogError(where + "urpAssets[" + std::to_string(i) + "]: not a quality preset: " + list[i].dump());
+      }
+      if (!list.is_array()) engine::Debug::LogError(where + "urpAssets: expected a list of resource paths");
+      plain.json.erase("urpAssets");
+    }
+    std::vector<std::string> errors;
+    ResolutionSettings loaded;
+    if (plain.ToRecord(loaded, &errors)) {
+      loaded.urpAssets = std::move(presets);
+      service.resolutionSettings = std::move(loaded);
+    }
+    for (const std::string& e : errors) engine::Debug::LogError(where + e);
+  } else {
+    engine::Debug::LogError(std::string("the quality settings ") + kResolutionSettingsPath + " are missing");
+  }
+  engine::GameObject* canvas = resources->InstantiatePrefab(SystemServiceCanvas::kPrefabPath, scene);
+  SystemServiceCanvas* settings = canvas ? canvas->GetComponent<SystemServiceCanvas>() : nullptr;
+  if (settings)
+    settings->AttachTo(service);
+  else
+    engine::Debug::LogError(std::string("the service canvas ") + SystemServiceCanvas::kPrefabPath +
+                            " is missing or has no SystemServiceCanvas");
 }
 
 std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const ServicesOptions& options, std::string* error) {
@@ -60,7 +106,11 @@ std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const Servic
   const std::filesystem::path sdkFolder = options.dataDir / "sdk";
   host->firebaseSdk_ = &scene.AddSystem<LocalFirebaseSdk>(sdkFolder, settings.analytics, scene.time());
   host->adjustSdk_ = &scene.AddSystem<LocalAdjustSdk>(sdkFolder, settings.attribution, scene.time());
-  host->sdks_ = {host->firebaseSdk_, host->adjustSdk_};
+  // A person can close the stand-in's ads only when there is a window to see them in.
+  const bool interactive = scene.GetSystem<engine::Window>() != nullptr;
+  host->mediationSdk_ = &scene.AddSystem<LocalMediationSdk>(scene, sdkFolder, settings.mediation, interactive);
+  host->storeReviewSdk_ = &scene.AddSystem<LocalStoreReviewSdk>(sdkFolder, settings.storeReview, scene.time());
+  host->sdks_ = {host->firebaseSdk_, host->adjustSdk_, host->mediationSdk_, host->storeReviewSdk_};
   scene.SetService(&host->sdks_);
   if (AppPlatform* given = scene.GetService<AppPlatform>())
     host->platform_ = given;
@@ -76,11 +126,13 @@ std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const Servic
   engine::GameObject& serviceObject = scene.CreateGameObject("SystemService");
   AdService& ads = serviceObject.AddComponent<AdService>();
   SoundManager& sound = serviceObject.AddComponent<SoundManager>();
+  ApplyGameSoundSettings(sound, scene.GetSystem<engine::Resources>());
   SystemService& service = serviceObject.AddComponent<SystemService>();
   service.adService = &ads;
   service.soundManager = &sound;
   service.SetQaOverrides(options.abOverrides);
   host->systemService_ = &service;
+  InstallServiceContent(scene, service);
 
   if (options.standInMain) {
     auto& main = scene.CreateGameObject("Main").AddComponent<ServicesStandInMain>();

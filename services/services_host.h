@@ -33,6 +33,8 @@ class CpiTestKit;
 class SystemService;
 class LocalFirebaseSdk;
 class LocalAdjustSdk;
+class LocalMediationSdk;
+class LocalStoreReviewSdk;
 
 struct ServicesOptions {
   std::filesystem::path dataDir;                         // <data>; the SDK records go to <data>/sdk
@@ -54,6 +56,8 @@ class ServicesHost {
   SystemService& systemService() const { return *systemService_; }  // while the scene keeps it
   LocalFirebaseSdk& firebaseSdk() const { return *firebaseSdk_; }
   LocalAdjustSdk& adjustSdk() const { return *adjustSdk_; }
+  LocalMediationSdk& mediationSdk() const { return *mediationSdk_; }
+  LocalStoreReviewSdk& storeReviewSdk() const { return *storeReviewSdk_; }
   AppPlatform& platform() { return *platform_; }
 
  private:
@@ -67,11 +71,19 @@ class ServicesHost {
   engine::Ref<SystemService> systemService_;
   LocalFirebaseSdk* firebaseSdk_ = nullptr;
   LocalAdjustSdk* adjustSdk_ = nullptr;
+  LocalMediationSdk* mediationSdk_ = nullptr;
+  LocalStoreReviewSdk* storeReviewSdk_ = nullptr;
 };
 
 // Null and `error` (a usage error for the app to print and exit 2 with) when the SDK settings
 // cannot be read, the scene has no PlayerPrefs, or a QA override names no test of the A/B list.
 std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const ServicesOptions& options, std::string* error);
+
+// Gives the service its content through the scene's Resources: the quality settings
+// (kResolutionSettingsPath) and the overlay canvas with the hidden code, the debug menu template
+// and the level-move buttons. Missing content is logged and leaves that part off (no quality
+// scaling, no debug menu); the game still runs. InstallServices calls it.
+void InstallServiceContent(engine::Scene& scene, SystemService& service);
 
 // Until the game's root component exists: starts the system service with the boot component and
 // an empty A/B list. Replace it with the game's `Main`, which calls ManualStart with its tests.

@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "services/app_platform.h"
 #include "services/cpi_test_kit.h"
+#include "services/debug/service_canvas.h"
 #include "services/exception_report.h"
 #include "services/number_text.h"
 #include "services/sdk/sdk_services.h"
@@ -37,11 +38,13 @@ void RegisterServiceTypes() {
   r.RegisterRecord<SystemService::SaveData>("Orvane.HyperCasual.SystemService.SaveData");
   r.RegisterRecord<CpiTestKit::SaveData>("Orvane.HyperCasual.CpiTestKit.SaveData");
   r.RegisterRecord<ResolutionSettings>("Orvane.HyperCasual.ResolutionSettings");
+  RegisterDebugTypes();
   r.RegisterComponent<AdjustWrapper>("Orvane.HyperCasual.AdjustWrapper");
   r.RegisterComponent<CpiTestKit>("Orvane.HyperCasual.CpiTestKit");
   r.RegisterComponent<CpiTestKitLauncher>("Orvane.HyperCasual.CpiTestKitLauncher");
   r.RegisterComponent<SoundManager>("Orvane.HyperCasual.SoundManager");
   r.RegisterComponent<AdService>("Orvane.HyperCasual.AdService");
+  r.RegisterComponent<NoConnectionWindow>("Orvane.HyperCasual.NoConnectionWindow");
   r.RegisterComponent<SystemService>("Orvane.HyperCasual.SystemService");
 }
 
@@ -84,6 +87,7 @@ void SystemService::ManualStart(CpiTestKit& cpiTestKit, AbTestEntries abTestEntr
   physicalWidth_ = platform.screenWidth;
   physicalHeight_ = platform.screenHeight;
   physicalDpi_ = platform.screenDpi;
+  renderSize_ = {physicalWidth_, physicalHeight_};
 
   // 5. The saved record; unreadable data counts as none.
   engine::PlayerPrefs* prefs = scene().GetService<engine::PlayerPrefs>();
@@ -108,11 +112,15 @@ void SystemService::ManualStart(CpiTestKit& cpiTestKit, AbTestEntries abTestEntr
     analytics_->AddEvent(std::string("ov_first_open"), {Analytics::Param("install_time", installTime)});
   }
 
-  // 7. The saved quality.
-  const float dpi = UpdateResolution(saveData_->urpDpi, saveData_->msaa, saveData_->shadowCascadeEnabled);
-  if (dpi != saveData_->urpDpi) {
-    saveData_->urpDpi = dpi;
-    Save();
+  // 7. The saved quality. Without presets it stays unapplied and the services still start.
+  try {
+    const float dpi = UpdateResolution(saveData_->urpDpi, saveData_->msaa, saveData_->shadowCascadeEnabled);
+    if (dpi != saveData_->urpDpi) {
+      saveData_->urpDpi = dpi;
+      Save();
+    }
+  } catch (const std::exception& e) {
+    engine::Debug::LogException(e, "SystemService.ManualStart");
   }
 
   // 8. A/B groups, drawn once per install; QA draws go over them before the game reads them.
@@ -134,7 +142,8 @@ void SystemService::ManualStart(CpiTestKit& cpiTestKit, AbTestEntries abTestEntr
     if (SystemService* s = self.get()) s->OnLowMemory();
   });
 
-  // 10. The developer level buttons and 4. the hidden command arrive with the debug menu.
+  // 4. and 10. The hidden command and the developer level buttons.
+  WireDebugHooks();
 
   // 11. Sound.
   if (SoundManager* sound = soundManager.get()) sound->ManualStart();
@@ -192,9 +201,15 @@ void SystemService::Update() {
     interstitialTimer_ += dt;
     ++levelFrames_;
   }
-  if (SoundManager* sound = soundManager.get()) sound->ManualUpdate(dt);
+  if (SoundManager* sound = soundManager.get()) {
+    // The music stopped for an advertisement comes back once it has closed.
+    if (!AdPlaying()) sound->PlayStartupBgm();
+    sound->ManualUpdate(dt);
+  }
   if (AdService* ads = adService.get()) ads->ManualUpdate();
+  if (NoConnectionWindow* window = noConnectionWindow_.get()) window->ManualUpdate(time().unscaledDeltaTime());
   analytics_->TrySend();
+  RefreshCanvas();
   SendAttributionIfReady();
 }
 

@@ -5,7 +5,7 @@
 // A/B test draws, exception forwarding, the low-memory response and the vibration switch.
 //
 // Sections: settings and state; start-up; per frame; save record; level telemetry; A/B tests;
-// vibration; user-data slot; quality (seam); ads (seam).
+// vibration; user-data slot; quality; debug menu; ads.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "engine/core/json_record.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "services/ab_test.h"
 #include "services/ad_service.h"
@@ -29,6 +30,10 @@
 #include "services/analytics.h"
 #include "services/firebase_wrapper.h"
 #include "services/install_timestamp.h"
+#include "services/no_connection_window.h"
+#include "services/debug/debug_menu_base.h"
+#include "services/debug/fps_view.h"
+#include "services/debug/hidden_command.h"
 #include "services/resolution_settings.h"
 #include "services/sound_manager.h"
 
@@ -104,6 +109,13 @@ class SystemService : public engine::Component, public IVibrator {
   // window created on it.
   engine::Ref<engine::Canvas> canvas;
   engine::Ref<engine::Transform> canvasTransform;
+  // The hidden code that opens the debug menu, the template the menu is made from, and the
+  // developer level-move buttons (their root inactive at start).
+  engine::Ref<HiddenCommand> hiddenCommand;
+  engine::Ref<DebugMenuBase> debugMenuTemplate;
+  engine::Ref<engine::GameObject> levelButtonsRoot;
+  engine::Ref<engine::Button> prevLevelButton;
+  engine::Ref<engine::Button> nextLevelButton;
 
   static void Reflect(engine::TypeBuilder<SystemService>& t) {
     t.Field("reviewRequestTimeInSeconds", &SystemService::reviewRequestTimeInSeconds)
@@ -111,7 +123,12 @@ class SystemService : public engine::Component, public IVibrator {
         .Field("soundManager", &SystemService::soundManager)
         .Field("adService", &SystemService::adService)
         .Field("canvas", &SystemService::canvas)
-        .Field("canvasTransform", &SystemService::canvasTransform);
+        .Field("canvasTransform", &SystemService::canvasTransform)
+        .Field("hiddenCommand", &SystemService::hiddenCommand)
+        .Field("debugMenuTemplate", &SystemService::debugMenuTemplate)
+        .Field("levelButtonsRoot", &SystemService::levelButtonsRoot)
+        .Field("prevLevelButton", &SystemService::prevLevelButton)
+        .Field("nextLevelButton", &SystemService::nextLevelButton);
   }
 
   // Set by the game; invoked by the developer buttons and the debug menu.
@@ -212,27 +229,71 @@ class SystemService : public engine::Component, public IVibrator {
   T LoadUserData() const;
   bool HasUserData() const { return saveData_ && !saveData_->userData.empty(); }
 
-  // ---- quality (seam: applied by the quality scaling when it arrives) ----
-  // Applies a quality and returns the effective render density; for now the density asked.
+  // ---- quality (system_service_resolution.cpp) ----
+  // Applies a quality: picks the preset for the render size, writes its anti-aliasing, cascades
+  // and shadow distance, sets the render resolution and makes the preset active. Returns the
+  // effective render density (below `dpi` when the screen is coarser, above it when the minimum
+  // size raised it). Throws std::runtime_error when there are no presets.
   float UpdateResolution(float dpi, int msaa, bool shadowCascadeEnabled);
-  // Evaluates a level period (milliseconds per frame); for now it changes nothing.
+  // Evaluates a level period (milliseconds per frame) and applies the quality it leads to.
   void TryChangeResolution(double avgFrameTime);
+  // Applies and saves a quality when it differs from the saved one.
+  void TryUpdateResolution(float newDpi, int newMsaa, bool newShadowCascadeEnabled, float fps);
+  // One step up: density x 1.1 below the screen's, else msaa x 2 up to 4, else cascades on when
+  // the settings allow them.
+  void UpResolution(float& dpi, int& msaa, bool& shadowCascadeEnabled) const;
+  // One step down: cascades off, else msaa halved, else density x 0.9.
+  void DownResolution(float& dpi, int& msaa, bool& shadowCascadeEnabled) const;
+  static int RoundUp4(int x) { return (x + 3) / 4 * 4; }
+  // A shadow distance over the cascades' own (0 clears it), applied to the active preset at once.
+  void SetShadowDistanceOverride(float value);
+  void ClearShadowDistanceOverride() { SetShadowDistanceOverride(0); }
+  // The render resolution last applied (the physical size before any).
+  engine::Vector2Int renderSize() const { return renderSize_; }
+  // The preset last made active; null before any.
+  const std::shared_ptr<engine::QualityPreset>& activeQuality() const { return activeQuality_; }
 
-  // ---- ads (forwarding to the ad service) ----
+  // ---- debug menu (services/debug/system_service_debug.cpp) ----
+  // Creates the menu under the canvas on first use, then shows it.
+  void ShowDebugMenu();
+  void SetEnableFpsView(bool enabled);
+  void SetEnableLevelMoveDebug(bool enabled);
+  // Opens the mediation SDK's debugger where the ad service offers one.
+  void ShowMediationDebugger();
+  DebugMenuBase* debugMenu() const { return debugMenu_.get(); }
+  FpsView* fpsView() const { return fpsView_.get(); }
+  // Enables the canvas exactly while something on it is visible.
+  void RefreshCanvas();
+
+  // ---- ads (pacing here; loading and showing in the ad service) ----
   bool AdPlaying() const { return adService && adService->Playing(); }
   bool LastRewardedReceived() const { return adService && adService->LastRewardedReceived(); }
+  // Play time since the last shown interstitial (not counted while an ad plays); 0 at launch.
   float InterstitialTimer() const { return interstitialTimer_; }
   void ResetInterstitialTimer() { interstitialTimer_ = 0; }
-  // Seams of the ad pacing the game flow calls; until the mediation stand-in arrives no ad is ever
-  // ready, so nothing is shown and the attempt ends at once.
-  bool RewardedReady() const { return false; }
-  bool InterstitialReady() const { return false; }
-  void LoadRewarded() {}
+  bool RewardedReady() const { return adService && adService->RewardedReady(); }
+  bool InterstitialReady() const { return adService && adService->InterstitialReady(); }
+  // Asks the ad service for a rewarded ad (the next one after a show, too).
+  void LoadRewarded() {
+    if (AdService* ads = adService.get()) ads->LoadRewarded();
+  }
+  // The last interstitial attempt showed an ad.
   bool LastInterstitialShown() const { return lastInterstitialShown_; }
+  void SetLastInterstitialShown(bool value) { lastInterstitialShown_ = value; }
+  // One interstitial attempt: waits behind the no-connection window while offline (when there is
+  // one); requests the store review instead, once, after reviewRequestTimeInSeconds of total play;
+  // otherwise shows an interstitial when `interval` seconds of play have passed since the last.
+  // An empty placement passes none.
   engine::Routine CoTryShowInterstitial(float interval, std::string placement = {});
-  // Runs a rewarded show to its end; the caller then reads LastRewardedReceived.
+  // Runs a rewarded show to its end; the caller then reads LastRewardedReceived and asks for the
+  // next ad with LoadRewarded.
   engine::Routine CoShowRewarded();
-  void HideBanner() {}
+  void HideBanner() {
+    if (AdService* ads = adService.get()) ads->HideBanner();
+  }
+  // Creates the no-connection window under canvasTransform (the game does not use it).
+  void InitNoConnectionWindow(float torrelanceSeconds);
+  NoConnectionWindow* noConnectionWindow() const { return noConnectionWindow_.get(); }
 
   void OnPurchase(const Store::Item& item) {
     if (analytics_) analytics_->AddPurchaseEvent(item);
@@ -250,12 +311,16 @@ class SystemService : public engine::Component, public IVibrator {
   void ApplyQaOverrides();
   void SendAttributionIfReady();
   std::string LevelLogText(const char* head) const;
+  void ReduceResolution(float& dpi, int& msaa) const;
+  // ManualStart's hooks of the developer tools: the hidden code and the level-move buttons.
+  void WireDebugHooks();
   std::vector<Analytics::Param> LevelParameters() const;
   void Unsubscribe();
   AppPlatform* Platform() const;
 
   std::optional<SaveData> saveData_;
   bool lastInterstitialShown_ = false;
+  engine::Ref<NoConnectionWindow> noConnectionWindow_;
   std::unique_ptr<Analytics> analytics_;
   engine::Ref<AdjustWrapper> adjust_;
   std::shared_ptr<FirebaseWrapper> firebase_;
@@ -270,6 +335,10 @@ class SystemService : public engine::Component, public IVibrator {
   int physicalWidth_ = 0, physicalHeight_ = 0;
   float physicalDpi_ = 0;
   float shadowDistanceOverride_ = 0;
+  engine::Vector2Int renderSize_{0, 0};
+  std::shared_ptr<engine::QualityPreset> activeQuality_;
+  engine::Ref<DebugMenuBase> debugMenu_;
+  engine::Ref<FpsView> fpsView_;
   int buildVersion_ = 0;
   int logListener_ = 0;
   engine::ListenerId lowMemoryListener_ = 0;

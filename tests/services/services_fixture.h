@@ -179,6 +179,8 @@ class ServiceScene {
 
  private:
   void Open(double step) {
+    // Records a test writes before start-up (a seeded save) need their types known.
+    RegisterServiceTypes();
     firebase = std::make_unique<FakeFirebaseSdk>();
     adjust = std::make_unique<FakeAdjustSdk>();
     sdks = {firebase.get(), adjust.get()};
@@ -203,6 +205,8 @@ class ServiceScene {
     service = &serviceObject.AddComponent<SystemService>();
     service->adService = ads;
     service->soundManager = &sound;
+    // One quality preset, as the app's settings always give some.
+    service->resolutionSettings.urpAssets = {std::make_shared<engine::QualityPreset>(2048)};
     // Fixed folder times keep install_time stable.
     service->directoryTimeReader = [](const std::filesystem::path&, std::string*) -> std::optional<std::int64_t> {
       return 1700000000;
