@@ -11,6 +11,7 @@
 #include "game/hud/kill_count.h"
 #include "game/hud/level_complete.h"
 #include "game/hud/main_ui.h"
+#include "game/windows/text_outline.h"
 
 void RegisterHudAndEffectTypes() {
   auto& r = engine::TypeRegistry::Global();
@@ -22,6 +23,7 @@ void RegisterHudAndEffectTypes() {
   r.RegisterComponent<KillCount>("KillCount");
   r.RegisterComponent<LevelComplete>("LevelComplete");
   r.RegisterComponent<MainUi>("MainUi");
+  r.RegisterComponent<TextOutline>("TextOutline");  // the HUD's texts carry one
 
   r.RegisterComponent<EffectManager>("EffectManager");
   r.RegisterComponent<ObjectHitEffect>("ObjectHitEffect");
