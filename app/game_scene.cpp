@@ -30,6 +30,7 @@ bool WriteReport(const std::filesystem::path& file, const Main& main, std::strin
     levels.push_back({{"index", e.index},
                       {"path", e.path},
                       {"result", e.result},
+                      {"hand", e.hand},
                       {"kills", e.kills},
                       {"frames", e.frames},
                       {"seconds", e.seconds}});

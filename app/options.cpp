@@ -73,6 +73,12 @@ const std::vector<Flag>& Flags() {
          o.assetsDir = v;
          return std::string();
        }},
+      {"--hand-pictures", "DIR", "render each hand template to DIR/<name>.png for the select-hand window, then exit",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.handPictures = v;
+         return std::string();
+       }},
       {"--validate-assets", nullptr, "load every asset, print each problem as 'path: place: problem', exit 1 if any",
        [](Options& o, const std::string&) { o.validateAssets = true; return std::string(); }},
       {"--device", "FILE", "device profile JSON (screen, dpi, refresh_rate, language, reachable, vibrator)",

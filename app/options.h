@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::string> levelTable;           // play this level table
   std::optional<std::string> levelPath;            // play only this level template, for ever
   std::optional<std::filesystem::path> reportFile; // JSON of the levels played, written at exit
+  std::optional<std::filesystem::path> handPictures;  // render the hand pictures into this folder and exit
 };
 
 struct ParseResult {

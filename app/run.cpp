@@ -6,6 +6,7 @@
 
 #include "app/engine_setup.h"
 #include "app/game_scene.h"
+#include "app/hand_pictures.h"
 #include "app/showcase.h"
 #include "engine/core/debug.h"
 #include "engine/core/paths.h"
@@ -61,6 +62,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   const std::filesystem::path assetRoot =
       options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
   if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
+  if (options.handPictures) return RenderHandPictures(assetRoot, *options.handPictures, out, err);
 
   std::vector<Orvane::HyperCasual::AbOverride> overrides;
   for (const std::string& text : options.abOverrides) {

@@ -17,6 +17,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/register.h"
 #include "engine/ui/text.h"
+#include "services/pointer/full_screen_input_handler.h"
+#include "services/pointer/pointer_readout.h"
 
 namespace app {
 
@@ -134,6 +136,23 @@ void BuildUi(Scene& scene, Resources& resources) {
     go.AddComponent<Button>().targetGraphic = Ref<Graphic>(image);
     text("Label", go.transform(), {0.5f, 0.5f}, {0, 0}, {200, 80}, b.label, 30, bold, Color::white());
   }
+
+  // Every pointer's record, from a full-screen handler under the UI: script touches with --input.
+  GameObject& panel = rect("PointerPanel", canvasObject.transform(), {0.5f, 0}, {0, 210}, {500, 110});
+  panel.AddComponent<Image>().setColor({0.08f, 0.1f, 0.18f, 0.6f});
+  Text& lines = text("PointerReadout", panel.transform(), {0.5f, 0.5f}, {0, 0}, {480, 100}, "", 15, font,
+                     Color::white());
+  lines.setAlignment(TextAnchor::UpperLeft);
+  lines.setRaycastTarget(false);
+  panel.GetComponent<Image>()->setRaycastTarget(false);
+  GameObject& pointers = scene.CreateGameObject("PointerInput");
+  auto& handler = pointers.AddComponent<Orvane::FullScreenInputHandler>();
+  handler.attachedCamera = Camera::main(scene);
+  handler.receiver = pointers;
+  handler.distanceFromCamera = 10;
+  auto& readout = pointers.AddComponent<Orvane::PointerReadout>();
+  readout.handler = handler;
+  readout.text = lines;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The showcase scene (--showcase): lit primitives, a segmented figure, particles, a line, a sky
-// and a UI panel with text and buttons, to see the renderer and UI at a glance.
+// and a UI panel with text and buttons, to see the renderer and UI at a glance, and a readout of
+// every pointer's record (drive it with --input for multi-touch).
 #pragma once
 
 namespace engine {

@@ -1,12 +1,12 @@
 #include "game/register.h"
 
 #include "game/data/hand_master.h"
+#include "game/effects/pendulum.h"
 #include "game/enemy/register_enemy.h"
 #include "game/hand/register_hand.h"
 #include "game/hud/register_hud.h"
 #include "game/input/input_manager.h"
-#include "game/windows/hand_windows.h"
-#include "game/windows/ui_button.h"
+#include "game/windows/register_windows.h"
 #include "game/player/scene_setting.h"
 #include "game/data/user_data.h"
 #include "game/enemy/enemy.h"
@@ -14,6 +14,7 @@
 #include "game/level/time_limit_ui.h"
 #include "game/main/main.h"
 #include "game/player/player.h"
+#include "services/pointer/full_screen_input_handler.h"
 
 void RegisterGameTypes() {
   RegisterGameDataTypes();
@@ -28,10 +29,10 @@ void RegisterGameTypes() {
   r.RegisterComponent<Player>("Player");
   r.RegisterComponent<Enemy>("Enemy");
   r.RegisterComponent<Main>("Main");
-  r.RegisterComponent<UiButton>("UiButton");
-  r.RegisterComponent<SelectHandWindow>("SelectHandWindow");
-  r.RegisterComponent<UiRewardHandWindow>("UiRewardHandWindow");
+  RegisterWindowTypes();
   RegisterHudAndEffectTypes();
   RegisterEnemyTypes();
   RegisterHandTypes();
+  RegisterPendulumTypes();
+  Orvane::RegisterPointerTypes();
 }

@@ -204,7 +204,7 @@ engine::Routine Main::CoLevel() {
   ManualCoroutine routine(level->CoLevel());
   while (routine.MoveNext()) {
     UiButton* button = selectHandButton.get();
-    if (button && button->justClicked && selectHandWindow) {
+    if (button && button->justClicked() && selectHandWindow) {
       const std::string worn = user.handName;
       if (InputManager* in = input.get()) in->inputEnabled = false;
       co_yield selectHandWindow->Open();
@@ -329,6 +329,8 @@ void Main::BeginReport() {
   e.index = user.level;
   e.path = levelPaths.empty() ? "" : levelPaths[static_cast<std::size_t>(user.level) % levelPaths.size()];
   if (game.rewardData || (level && level->gameObject().name().rfind("RewardLevel", 0) == 0)) e.path = "RewardLevels/RewardLevel";
+  Player* player = level ? level->player.get() : nullptr;
+  e.hand = player ? player->handName() : user.handName;
   running_ = e;
   runningStartFrame_ = time().frameCount();
   runningStartTime_ = time().timeAsDouble();

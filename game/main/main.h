@@ -37,6 +37,7 @@ struct LevelReportEntry {
   int index = 0;
   std::string path;
   std::string result;  // "completed", "failed", "retry", "hand_change" or "unfinished"
+  std::string hand;    // the hand worn when the level started
   int kills = 0;
   int frames = 0;
   double seconds = 0;
