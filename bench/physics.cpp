@@ -1,7 +1,7 @@
 // Cost of a physics step: 10 ragdolls (11 bodies, 10 joints each) and 100 boxes settling on a
 // floor for 600 steps of 0.02 s, through the engine's world and, side by side, through a plain
-// Bullet world built from the same bodies, shapes and joints (the baseline needs Bullet's own
-// types, so this file reaches into engine/physics/detail).
+// Bullet world built from the same bodies, shapes, joints, solver and sleep settings (the baseline
+// needs Bullet's own types, so this file reaches into engine/physics/detail).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,7 +27,10 @@ constexpr float kDt = 0.02f;
 struct EngineScene {
   Scene scene;
   PhysicsWorld& world;
-  EngineScene() : world(scene.AddSystem<PhysicsWorld>(scene)) {
+  // Without sleeping every body stays awake for all 600 steps: the per-step cost of a busy scene,
+  // and an overhead figure that does not hang on when each world's bodies happen to fall asleep.
+  explicit EngineScene(bool sleeping) : world(scene.AddSystem<PhysicsWorld>(scene)) {
+    if (!sleeping) world.setSleepTime(0);
     GameObject& floor = scene.CreateGameObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().setSize({60, 1, 60});
@@ -59,13 +62,44 @@ struct RawScene {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+  std::vector<std::pair<btRigidBody*, float>> spinLimits;  // the bodies' maxAngularVelocity
+
+  static bool AverageMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                               const btCollisionObjectWrapper* w1, int, int) {
+    const btCollisionObject* a = w0->getCollisionObject();
+    const btCollisionObject* b = w1->getCollisionObject();
+    cp.m_combinedFriction = 0.5f * (a->getFriction() + b->getFriction());
+    cp.m_combinedRestitution = 0.5f * (a->getRestitution() + b->getRestitution());
+    return true;
+  }
+
+  // Bullet's contact-added callback is a global: the baseline's own while it steps.
+  void Step() {
+    ContactAddedCallback engineCallback = gContactAddedCallback;
+    gContactAddedCallback = &AverageMaterials;
+    world.stepSimulation(kDt, 0, kDt);
+    gContactAddedCallback = engineCallback;
+  }
+
+  // The engine caps each awake body's spin after a step; so does the baseline.
+  static void CapSpin(btDynamicsWorld* w, btScalar) {
+    for (auto& [body, max] : static_cast<RawScene*>(w->getWorldUserInfo())->spinLimits) {
+      const btVector3 av = body->getAngularVelocity();
+      if (body->isActive() && av.length2() > max * max) body->setAngularVelocity(av * (max / av.length()));
+    }
+  }
 
   explicit RawScene(physics_detail::WorldImpl& source) {
+    world.setInternalTickCallback(&CapSpin, this);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = source.world.getSolverInfo().m_numIterations;
-    // Bullet multiplies frictions; the engine averages them: same 0.6 either way.
-    const float friction = std::sqrt(0.6f);
+    world.getSolverInfo().m_solverMode = source.world.getSolverInfo().m_solverMode;
+    // Bullet keeps the sleep delay in a global; the engine sets its own before each step.
+    gDeactivationTime = source.sleepTime;
+    // The engine averages the two frictions of a contact in Bullet's contact-added callback; the
+    // baseline pays for the same callback so both worlds see the same 0.6.
+    const float friction = 0.6f;
     std::vector<std::pair<const btCollisionObject*, btRigidBody*>> copies;
     const auto& array = source.world.getCollisionObjectArray();
     for (int i = 0; i < array.size(); ++i) {
@@ -81,16 +115,22 @@ struct RawScene {
         info.m_linearSleepingThreshold = b->getLinearSleepingThreshold();
         info.m_angularSleepingThreshold = b->getAngularSleepingThreshold();
         auto copy = std::make_unique<btRigidBody>(info);
+        copy->setCollisionFlags(copy->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         world.addRigidBody(copy.get());
         copies.emplace_back(o, copy.get());
+        spinLimits.emplace_back(copy.get(), physics_detail::WorldImpl::BodyOf(o)->rb->maxAngularVelocity());
         objects.push_back(std::move(copy));
       } else {
         auto copy = std::make_unique<btCollisionObject>();
         copy->setCollisionShape(const_cast<btCollisionShape*>(o->getCollisionShape()));
         copy->setWorldTransform(o->getWorldTransform());
         copy->setFriction(friction);
+        copy->setCollisionFlags(copy->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         world.addCollisionObject(copy.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // A plain collision object starts awake, and a static one that is awake keeps every body
+        // resting on it in the narrow phase; the engine's static colliders sleep.
+        copy->forceActivationState(o->getActivationState());
         objects.push_back(std::move(copy));
       }
     }
@@ -120,31 +160,64 @@ struct RawScene {
   }
 };
 
+// Dynamic bodies still awake: both worlds should settle alike for the comparison to hold.
+int Awake(const btDiscreteDynamicsWorld& world) {
+  int n = 0;
+  for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+    const btCollisionObject* o = world.getCollisionObjectArray()[i];
+    if (btRigidBody::upcast(o) && !o->isStaticOrKinematicObject() && o->isActive()) ++n;
+  }
+  return n;
+}
+
+// Sum over the steps of the bodies awake after each: the work each world had to do.
+int AwakeBodySteps(bool sleeping, bool raw) {
+  auto engineScene = std::make_unique<EngineScene>(sleeping);
+  std::unique_ptr<RawScene> rawScene = raw ? std::make_unique<RawScene>(engineScene->world.impl()) : nullptr;
+  int sum = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    if (rawScene) {
+      rawScene->Step();
+      sum += Awake(rawScene->world);
+    } else {
+      engineScene->world.Simulate(kDt);
+      sum += Awake(engineScene->world.impl().world);
+    }
+  }
+  return sum;
+}
+
 void BM_PhysicsEngineWorld(benchmark::State& state) {
+  int awake = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto s = std::make_unique<EngineScene>();
+    auto s = std::make_unique<EngineScene>(state.range(0) != 0);
     state.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) s->world.Simulate(kDt);
     benchmark::ClobberMemory();
     state.PauseTiming();
+    awake = Awake(s->world.impl().world);
     s.reset();
     state.ResumeTiming();
   }
   state.counters["step_ms"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["awake_at_end"] = awake;
+  state.counters["awake_body_steps"] = AwakeBodySteps(state.range(0) != 0, false);
 }
 
 void BM_PhysicsRawBullet(benchmark::State& state) {
+  int awake = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto engineScene = std::make_unique<EngineScene>();
+    auto engineScene = std::make_unique<EngineScene>(state.range(0) != 0);
     auto raw = std::make_unique<RawScene>(engineScene->world.impl());
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) raw->world.stepSimulation(kDt, 0, kDt);
+    for (int i = 0; i < kSteps; ++i) raw->Step();
     benchmark::ClobberMemory();
     state.PauseTiming();
+    awake = Awake(raw->world);
     raw.reset();
     engineScene.reset();
     state.ResumeTiming();
@@ -152,11 +225,16 @@ void BM_PhysicsRawBullet(benchmark::State& state) {
   state.counters["step_ms"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["awake_at_end"] = awake;
+  state.counters["awake_body_steps"] = AwakeBodySteps(state.range(0) != 0, true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PhysicsEngineWorld)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PhysicsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Side by side: both worlds as shipped (bodies sleep), then both kept awake.
+BENCHMARK(BM_PhysicsEngineWorld)->ArgName("sleeping")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsRawBullet)->ArgName("sleeping")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsEngineWorld)->ArgName("sleeping")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsRawBullet)->ArgName("sleeping")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -123,6 +123,11 @@ bool ParsePhysicsSettings(const Json& json, std::string_view file, PhysicsSettin
       readInt(value, key, s.defaultSolverIterations, 1, 255);
     } else if (key == "defaultSolverVelocityIterations") {
       readInt(value, key, s.defaultSolverVelocityIterations, 1, 255);
+    } else if (key == "sleepTime") {
+      if (value.is_number() && value.get<double>() >= 0 && value.get<double>() <= 60)
+        s.sleepTime = value.get<float>();
+      else
+        error(key, "expected seconds from 0 to 60, got " + value.dump());
     } else {
       error(key, "unknown key");
     }

@@ -8,7 +8,8 @@
 //     "queriesHitTriggers": true,
 //     "autoSyncTransforms": false,
 //     "defaultSolverIterations": 6,
-//     "defaultSolverVelocityIterations": 1
+//     "defaultSolverVelocityIterations": 1,
+//     "sleepTime": 0.4
 //   }
 //
 // Every key is optional; an unknown key, a bad value or an unknown layer is an error naming the
@@ -41,6 +42,8 @@ struct PhysicsSettings {
   bool autoSyncTransforms = false;
   int defaultSolverIterations = 6;
   int defaultSolverVelocityIterations = 1;
+  // Seconds a body must stay slow before it sleeps; 0 keeps bodies awake.
+  float sleepTime = 0.4f;
 
   static std::array<std::uint32_t, kLayerCount> AllCollide() {
     std::array<std::uint32_t, kLayerCount> m{};

@@ -175,6 +175,15 @@ BodyEntry* WorldImpl::BodyOf(const btCollisionObject* obj) {
   return nullptr;
 }
 
+void WorldImpl::WakeTouching(const btCollisionObject* obj) {
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == obj ? m->getBody1() : m->getBody1() == obj ? m->getBody0() : nullptr;
+    if (!other) continue;
+    if (BodyEntry* b = BodyOf(other); b && !b->rb->isKinematic_) b->body->activate(true);
+  }
+}
+
 ColliderEntry* WorldImpl::FindCollider(std::uint64_t serial) const {
   auto it = std::lower_bound(colliders.begin(), colliders.end(), serial,
                              [](const auto& e, std::uint64_t s) { return e->serial < s; });
@@ -359,7 +368,10 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
   const bool inWorld = body.isInWorld();
-  if (inWorld) world.removeRigidBody(&body);
+  if (inWorld) {
+    WakeTouching(&body);
+    world.removeRigidBody(&body);
+  }
 
   // Centre of mass: volume-weighted centre of the solid colliders, unless set.
   const Transform& t = rb.transform();
@@ -491,6 +503,7 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
   std::vector<ColliderEntry*> members = b->solids;
   members.insert(members.end(), b->triggers.begin(), b->triggers.end());
   for (ColliderEntry* c : members) EndContactsOf(c->serial);
+  WakeTouching(b->body.get());
   world.removeRigidBody(b->body.get());
   rb.entry_ = nullptr;
   rb.world_ = nullptr;
@@ -549,6 +562,7 @@ void WorldImpl::AttachCollider(ColliderEntry& e, BodyEntry* body, bool rebuild) 
 void WorldImpl::DetachCollider(ColliderEntry& e) {
   BodyEntry* body = e.body;
   if (e.object) {
+    WakeTouching(e.object.get());
     world.removeCollisionObject(e.object.get());
     e.object.reset();
     if (body) EraseValue(body->triggers, &e);
@@ -793,6 +807,7 @@ void PhysicsWorld::Apply(const PhysicsSettings& s) {
   impl_->autoSyncTransforms = s.autoSyncTransforms;
   setDefaultSolverIterations(s.defaultSolverIterations);
   impl_->solverVelocityIterations = s.defaultSolverVelocityIterations;
+  setSleepTime(s.sleepTime);
   impl_->RefreshAllFilters();
 }
 
@@ -852,6 +867,15 @@ int PhysicsWorld::defaultSolverIterations() const { return impl_->solverIteratio
 void PhysicsWorld::setDefaultSolverIterations(int value) {
   impl_->solverIterations = std::clamp(value, 1, 255);
   impl_->world.getSolverInfo().m_numIterations = impl_->solverIterations;
+}
+
+float PhysicsWorld::sleepTime() const { return impl_->sleepTime; }
+void PhysicsWorld::setSleepTime(float seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) {
+    Debug::LogError("PhysicsWorld.sleepTime: must be a finite number of seconds, not negative");
+    return;
+  }
+  impl_->sleepTime = seconds;
 }
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }

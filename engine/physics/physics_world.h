@@ -82,6 +82,10 @@ class PhysicsWorld final : public SceneSystem {
   // Contact solver iterations per step (the bodies' solverIterations raise it for their joints).
   int defaultSolverIterations() const;
   void setDefaultSolverIterations(int value);
+  // Seconds a body (and everything touching it) must stay below the sleeping speeds before it
+  // sleeps; 0 keeps bodies awake. A sleeping body costs nothing until something wakes it.
+  float sleepTime() const;
+  void setSleepTime(float seconds);
 
   // Queries. Directions need not be unit length (zero gives no hit). Hits are nearest first.
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,

@@ -74,6 +74,13 @@ void WorldImpl::Sync() {
     ColliderEntry& e = *colliders[i];
     const GameObject& go = e.collider->gameObject();
     const Transform& tr = go.transform();
+    e.heardCollision = HasListeners(go, e.listeners, false);
+    e.heardTrigger = e.listeners.trigger;
+    if (e.body && &e.body->rb->gameObject() != &go) {
+      const GameObject& bodyObject = e.body->rb->gameObject();
+      e.heardCollision = HasListeners(bodyObject, e.body->listeners, false) || e.heardCollision;
+      e.heardTrigger = e.heardTrigger || e.body->listeners.trigger;
+    }
     if (go.layer() != e.layer) {
       e.layer = go.layer();
       if (e.body) UpdateMasks(*e.body);
@@ -136,6 +143,7 @@ void WorldImpl::Step(float dt) {
   inStep = true;
   Sync();
   PrepareStep(dt);
+  gDeactivationTime = sleepTime;
   world.stepSimulation(dt, 0, dt);
   inStep = false;
   lastStep = dt;
@@ -221,8 +229,9 @@ void WorldImpl::GatherContacts() {
     p.trigger = a->trigger || b->trigger;
     p.velocityA = a->body ? a->body->preStepVelocity : Vector3(0, 0, 0);
     p.velocityB = b->body ? b->body->preStepVelocity : Vector3(0, 0, 0);
+    p.heard = p.trigger ? (a->heardTrigger || b->heardTrigger) : (a->heardCollision || b->heardCollision);
     p.firstPoint = static_cast<std::uint32_t>(points.size());
-    if (!p.trigger) {
+    if (!p.trigger && p.heard) {
       for (std::size_t r = i; r < end; ++r) {
         const btPersistentManifold* m = raw[r].manifold;
         const float sign = raw[r].swapped ? -1.0f : 1.0f;
@@ -275,7 +284,9 @@ void WorldImpl::Deliver() {
     } else if (i == previous.size() || current[j] < previous[i]) {
       DeliverPair(current[j++], EventKind::Enter);
     } else {
-      DeliverPair(current[j++], EventKind::Stay);
+      // Enter and exit are rare and always checked; a stay nobody listened to is skipped.
+      if (current[j].heard) DeliverPair(current[j], EventKind::Stay);
+      ++j;
       ++i;
     }
   }

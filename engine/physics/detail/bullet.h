@@ -65,6 +65,9 @@ struct ColliderEntry {
   bool trigger = false;
   float volume = 0;
   ListenerCache listeners;
+  // Whether its object or its body's object listens, as of this step's sync: pairs nobody
+  // listens to are tracked without their points.
+  bool heardCollision = true, heardTrigger = true;
 };
 
 struct BodyEntry {
@@ -112,6 +115,7 @@ struct PairRecord {
   Ref<Collider> a, b;
   Ref<Rigidbody> bodyA, bodyB;
   bool trigger = false;
+  bool heard = true;  // a side listened when the pair was gathered
   // Points of this step, in the world's point buffer (A's view).
   std::uint32_t firstPoint = 0, pointCount = 0;
   Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
@@ -144,6 +148,7 @@ struct WorldImpl {
   bool autoSyncTransforms = false;
   int solverIterations = 6;
   int solverVelocityIterations = 1;
+  float sleepTime = 0.4f;  // Bullet keeps this in a global (gDeactivationTime): set before each step
 
   std::uint64_t nextSerial = 1;
   std::vector<std::unique_ptr<BodyEntry>> bodies;        // by serial
@@ -207,6 +212,8 @@ struct WorldImpl {
   void Teleport(BodyEntry& b);
   void RefreshAllFilters();
   void UpdateMasks(BodyEntry& b);
+  // Bodies resting on something that leaves the world must not sleep on in mid-air.
+  void WakeTouching(const btCollisionObject* obj);
   bool ShouldCollide(const ColliderEntry& a, const ColliderEntry& b) const;
   bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
 

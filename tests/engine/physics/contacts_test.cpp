@@ -177,5 +177,39 @@ TEST_F(Contacts, CompoundChildCollidersReportThemselves) {
   EXPECT_EQ(entries[1], "Body.OnCollisionEnter(Floor)");
 }
 
+// Counts the stays it hears and the points the last one carried.
+struct StayCounter : Component, CollisionListener {
+  int stays = 0, points = 0;
+  void OnCollisionStay(const Collision& c) override {
+    ++stays;
+    points = c.contactCount();
+  }
+};
+
+TEST_F(Contacts, AListenerAddedToASettledContactHearsItsStays) {
+  // Nobody listened while the box settled (and fell asleep); the pair must still be heard, with its
+  // points, once a listener appears, on the collider's object or on its body's object above it.
+  for (bool onBody : {false, true}) {
+    SCOPED_TRACE(onBody ? "listener on the body's object" : "listener on the collider's object");
+    Scene local;
+    PhysicsWorld& w = local.AddSystem<PhysicsWorld>(local);
+    GameObject& floor = local.CreateGameObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().setSize({10, 1, 10});
+    GameObject& body = local.CreateGameObject("Body");
+    body.transform().setPosition({0, 0.3f, 0});
+    GameObject& shape = local.CreateGameObject("Shape", &body.transform());
+    shape.transform().setLocalPosition({0.2f, 0, 0});
+    shape.AddComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+    Rigidbody& rb = body.AddComponent<Rigidbody>();
+    for (int i = 0; i < 100; ++i) w.Simulate(kStep);
+    EXPECT_TRUE(rb.IsSleeping());
+    StayCounter& counter = (onBody ? body : shape).AddComponent<StayCounter>();
+    for (int i = 0; i < 3; ++i) w.Simulate(kStep);
+    EXPECT_EQ(counter.stays, 3);
+    EXPECT_GE(counter.points, 3) << "a box resting flat touches at its corners";
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

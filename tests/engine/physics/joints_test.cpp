@@ -126,5 +126,25 @@ TEST_F(Joints, RagdollDroppedFromTwoMetresStaysConnectedAndRests) {
   }
 }
 
+TEST_F(Joints, ASettledRagdollSleepsWholeAndWakesWholeWhenStruck) {
+  Floor();
+  GameObject& figure = scene.CreateGameObject("Figure");
+  figure.transform().setPosition({0, 1.5f, 0});
+  figure.transform().setRotation(Quat::Euler(0, 0, 30));
+  HumanoidRagdoll& ragdoll = figure.AddComponent<HumanoidRagdoll>();
+  Step(400);
+  const auto bodies = ragdoll.bodies();
+  for (Rigidbody* rb : bodies) EXPECT_TRUE(rb->IsSleeping()) << rb->name();
+  // The head is struck: the joints carry the blow, so every part wakes and the figure moves.
+  std::vector<Vector3> rest;
+  for (Rigidbody* rb : bodies) rest.push_back(rb->transform().position());
+  bodies[2]->AddForce({0, 2, 10}, ForceMode::Impulse);
+  Step(2);
+  for (Rigidbody* rb : bodies) EXPECT_FALSE(rb->IsSleeping()) << rb->name();
+  Step(20);
+  EXPECT_GT(Vec3::Distance(bodies[2]->transform().position(), rest[2]), 0.1f) << "the head flew";
+  EXPECT_GT(Vec3::Distance(bodies[0]->transform().position(), rest[0]), 0.01f) << "the pelvis followed it";
+}
+
 }  // namespace
 }  // namespace physics_test

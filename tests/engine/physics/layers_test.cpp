@@ -73,12 +73,14 @@ TEST_F(Layers, SettingsParseAndNameTheirErrors) {
     const char* json;
     const char* error;  // empty: valid
   } cases[] = {
-      {R"({"layerNames": {"12": "Lava"}, "ignoreLayerCollisions": [["Lava", 0], [3, 3]]})", ""},
+      {R"({"layerNames": {"12": "Lava"}, "ignoreLayerCollisions": [["Lava", 0], [3, 3]], "sleepTime": 0.25})", ""},
       {R"({"gravity": [0, -1]})", "Physics.json: gravity: expected an array of 3 numbers"},
       {R"({"layerNames": {"40": "Far"}})", "Physics.json: layerNames.40: key must be a layer index"},
       {R"({"ignoreLayerCollisions": [["Nowhere", 0]]})", "Physics.json: ignoreLayerCollisions[0][0]: unknown layer 'Nowhere'"},
       {R"({"ignoreLayerCollisions": [[1]]})", "Physics.json: ignoreLayerCollisions[0]: expected a pair of layers"},
       {R"({"defaultSolverIterations": 0})", "Physics.json: defaultSolverIterations: expected a whole number"},
+      {R"({"sleepTime": -1})", "Physics.json: sleepTime: expected seconds from 0 to 60"},
+      {R"({"sleepTime": "soon"})", "Physics.json: sleepTime: expected seconds from 0 to 60"},
       {R"({"gravityScale": 2})", "Physics.json: gravityScale: unknown key"},
   };
   for (const Case& c : cases) {
@@ -93,6 +95,7 @@ TEST_F(Layers, SettingsParseAndNameTheirErrors) {
       EXPECT_EQ(s.collisionMatrix[0] & (1u << 12), 0u);
       EXPECT_EQ(s.collisionMatrix[3] & (1u << 3), 0u);
       EXPECT_NE(s.collisionMatrix[3] & (1u << 4), 0u);
+      EXPECT_FLOAT_EQ(s.sleepTime, 0.25f);
     } else {
       EXPECT_FALSE(ok);
       ASSERT_EQ(errors.size(), 1u);

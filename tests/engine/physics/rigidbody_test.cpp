@@ -160,5 +160,95 @@ TEST_F(Bodies, CenterOfMassFollowsTheColliders) {
   EXPECT_NEAR(Vec3::Distance(rb.position(), {0, 5, 0}), 0, 1e-5f) << "the body's pose is its object's origin";
 }
 
+TEST_F(Bodies, SettledBodiesSleepAndWakeWhenDisturbed) {
+  // A box dropped 0.1 m settles at once; it sleeps once it has stayed still for the sleep time.
+  struct Case {
+    float sleepTime;
+    int stepsStill;  // after landing
+    bool asleep;
+  } cases[] = {{0.4f, 10, false}, {0.4f, 40, true}, {1.5f, 40, false}, {1.5f, 100, true}, {0, 300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sleep time " + std::to_string(c.sleepTime) + ", " + std::to_string(c.stepsStill) + " steps");
+    Scene local;
+    PhysicsWorld& w = local.AddSystem<PhysicsWorld>(local);
+    w.setSleepTime(c.sleepTime);
+    GameObject& floor = local.CreateGameObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().setSize({10, 1, 10});
+    GameObject& box = local.CreateGameObject("Box");
+    box.transform().setPosition({0, 0.35f, 0});
+    box.AddComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+    Rigidbody& rb = box.AddComponent<Rigidbody>();
+    for (int i = 0; i < 10 + c.stepsStill; ++i) w.Simulate(kStep);
+    EXPECT_EQ(rb.IsSleeping(), c.asleep);
+    EXPECT_NEAR(box.transform().position().y, 0.25f, 0.02f) << "resting on the floor";
+  }
+}
+
+TEST_F(Bodies, ASleepingBodyWakesForForcesAndHits) {
+  struct Case {
+    const char* name;
+    void (*disturb)(PhysicsFixture&, Rigidbody&, Vector3 at);
+  } cases[] = {
+      {"force", [](PhysicsFixture&, Rigidbody& rb, Vector3) { rb.AddForce({0, 0, 5}, ForceMode::VelocityChange); }},
+      {"thrown ball",
+       [](PhysicsFixture& f, Rigidbody&, Vector3 at) {
+         f.Ball("Ball", at + Vector3(-1.5f, 0.1f, 0), 0.2f, 5).GetComponent<Rigidbody>()->setVelocity({6, 0, 0});
+       }},
+      {"kinematic push",
+       [](PhysicsFixture& f, Rigidbody&, Vector3 at) {
+         Rigidbody& k = *f.Box("Pusher", at + Vector3(-1, 0, 0), {0.5f, 0.5f, 0.5f}).GetComponent<Rigidbody>();
+         k.setIsKinematic(true);
+         for (int i = 1; i <= 30; ++i) {
+           k.MovePosition(at + Vector3(-1 + 0.05f * static_cast<float>(i), 0, 0));
+           f.Step();
+         }
+       }},
+  };
+  Floor();
+  float x = -15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 10;  // each case on its own spot of the floor
+    GameObject& box = Box("Box", {x, 0.35f, 0}, {0.5f, 0.5f, 0.5f});
+    Rigidbody& rb = *box.GetComponent<Rigidbody>();
+    Step(60);
+    ASSERT_TRUE(rb.IsSleeping());
+    const Vector3 before = box.transform().position();
+    c.disturb(*this, rb, {x, 0.25f, 0});
+    Step(30);
+    EXPECT_GT(Vec3::Distance(box.transform().position(), before), 0.05f) << "it moved";
+  }
+}
+
+TEST_F(Bodies, ASleepingBodyFallsWhenItsSupportGoes) {
+  struct Case {
+    const char* name;
+    float shelfMass;  // 0: static
+    void (*remove)(Scene&, GameObject& shelf);
+  } cases[] = {
+      {"static shelf destroyed", 0, [](Scene& s, GameObject& shelf) { s.Destroy(shelf); }},
+      {"static shelf's collider disabled", 0,
+       [](Scene&, GameObject& shelf) { shelf.GetComponent<Collider>()->setEnabled(false); }},
+      {"resting box below destroyed", 1, [](Scene& s, GameObject& shelf) { s.Destroy(shelf); }},
+      {"resting box below loses its collider", 1,
+       [](Scene& s, GameObject& shelf) { s.Destroy(*shelf.GetComponent<Collider>()); }},
+  };
+  Floor();
+  float x = -15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 8;
+    GameObject& shelf = Box("Shelf", {x, 0.5f, 0}, {2, 1, 2}, c.shelfMass);
+    GameObject& box = Box("Box", {x, 1.3f, 0}, {0.5f, 0.5f, 0.5f});
+    Step(60);
+    ASSERT_TRUE(box.GetComponent<Rigidbody>()->IsSleeping());
+    c.remove(scene, shelf);
+    scene.Frame();
+    Step(40);
+    EXPECT_LT(box.transform().position().y, 0.3f) << "it fell to the floor";
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
