@@ -115,14 +115,15 @@ void SystemService::RefreshCanvas() {
   bool visible = (adService && adService->AnyVisible()) ||
                  (noConnectionWindow_ && noConnectionWindow_->Visible()) || (debugMenu_ && debugMenu_->Visible()) ||
                  (fpsView_ && fpsView_->Visible()) || (levelButtonsRoot && levelButtonsRoot->activeSelf());
-  // Anything else shown on the canvas (the no-connection window, an ad's overlay) is an active
-  // child other than the tools above, which stay active while hidden.
+  // Anything else shown on the canvas (an ad's overlay, a window shown by activating it) is an
+  // active child other than the tools above, which stay active while hidden.
   if (!visible)
     if (engine::Transform* root = canvasTransform.get())
       for (engine::Transform* child : root->children()) {
         const engine::GameObject& go = child->gameObject();
         if (!go.activeSelf()) continue;
         if ((debugMenu_ && &debugMenu_->gameObject() == &go) || (fpsView_ && &fpsView_->gameObject() == &go) ||
+            (noConnectionWindow_ && &noConnectionWindow_->gameObject() == &go) ||
             (levelButtonsRoot && levelButtonsRoot.get() == &go))
           continue;
         visible = true;

@@ -34,10 +34,10 @@ class AdsRunTest : public ::testing::Test {
   ~AdsRunTest() override { std::filesystem::remove_all(dir); }
 
   // A headless autoplay run of `seconds` at 15 frames a second with these stand-in settings.
-  void Play(double seconds, const std::string& sdk) {
+  void Play(double seconds, const std::string& sdk, const std::string& extra = "") {
     std::ofstream(dir / "sdk.json") << sdk;
     RunGame("--headless --autoplay --fps 15 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
-        " --sdk " + (dir / "sdk.json").string());
+        " --sdk " + (dir / "sdk.json").string() + extra);
   }
   std::vector<nlohmann::json> Lines(const char* file) const {
     std::vector<nlohmann::json> out;
@@ -58,6 +58,41 @@ class AdsRunTest : public ::testing::Test {
 
   std::filesystem::path dir;
 };
+
+TEST_F(AdsRunTest, WithFullFillInterstitialsComeAtMostOncePerThirtySecondsOfPlayWhichStopsMeanwhile) {
+  // Skin 1 offers free hands only, so no rewarded show stands between two interstitials; long ads
+  // make counted ad time stand out.
+  Play(110, R"({"mediation": {"fillRate": 1, "rewardedFillRate": 1, "displayFailRate": 0, "interstitialSeconds": 20}})",
+       " --ab Skin=1");
+  std::vector<double> shows, hides;
+  for (auto& l : Lines("mediation.jsonl")) {
+    if (l.value("call", "") == "show_interstitial") shows.push_back(l["time"]);
+    if (l.value("callback", "") == "interstitial_hidden") hides.push_back(l["time"]);
+  }
+  ASSERT_GE(shows.size(), 2u) << "110 s of game clock hold at least two";
+  EXPECT_GE(shows[0], 30.0);
+  for (std::size_t i = 0; i + 1 < shows.size() && i < hides.size(); ++i)
+    EXPECT_GE(shows[i + 1] - hides[i], 30.0) << "interstitial " << i + 1;
+
+  // The interstitial comes between a level's end and the next start: the play time counted across
+  // that gap must not hold the ad's 20 s.
+  double lastEnd = -1;
+  bool adInGap = false;
+  int gapsWithAd = 0;
+  for (auto& l : Lines("adjust_events.jsonl")) {
+    const auto& p = l["callback_params"];
+    const std::string name = p.value("event_name", "");
+    if (name == "ov_revenue" && p.value("placement", "") == "interstitial") adInGap = true;
+    if (!p.contains("total_play_time")) continue;
+    const double played = std::stod(p["total_play_time"].get<std::string>());
+    if (name == "level_end") lastEnd = played, adInGap = false;
+    if (name == "level_start" && adInGap && lastEnd >= 0) {
+      ++gapsWithAd;
+      EXPECT_LT(played - lastEnd, 20.0) << "play time counted while the ad was up";
+    }
+  }
+  EXPECT_GE(gapsWithAd, 1);
+}
 
 TEST_F(AdsRunTest, WithoutFillTheMissingAdIsReportedAndTheGameGoesOn) {
   Play(40, R"({"mediation": {"fillRate": 0, "rewardedFillRate": 0}})");

@@ -176,6 +176,8 @@ TEST_F(NoConnectionWindowTest, HoldsTheAttemptWhileOfflineBeyondTheTolerance) {
   NoConnectionWindow* window = a.service().noConnectionWindow();
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->Visible());
+  a.Run(1);
+  EXPECT_FALSE(a.service().canvas->enabled()) << "a hidden window keeps the service canvas off";
 
   device.reachable = false;
   device.language = "Japanese";
@@ -185,6 +187,8 @@ TEST_F(NoConnectionWindowTest, HoldsTheAttemptWhileOfflineBeyondTheTolerance) {
   a.RunSeconds(2);
   a.service().StartCoroutine(a.service().CoTryShowInterstitial(0));
   EXPECT_TRUE(window->Visible());
+  a.Run(1);
+  EXPECT_TRUE(a.service().canvas->enabled());
   EXPECT_EQ(window->text->text(), "データを読み込めません\n接続を確認してください");
   a.RunSeconds(10);
   EXPECT_TRUE(window->Visible());

@@ -113,7 +113,7 @@ class AdScene {
     s.sdks.storeReview = &review;
     engine::GameObject& canvas = s.scene->CreateGameObject("ServiceCanvas");
     canvas.AddComponent<engine::RectTransform>();
-    canvas.AddComponent<engine::Canvas>();
+    s.service->canvas = &canvas.AddComponent<engine::Canvas>();
     s.service->canvasTransform = &canvas.transform();
   }
   ~AdScene() { AbTestsBase::Banner = true; }
