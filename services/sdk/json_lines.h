@@ -3,10 +3,17 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 namespace Orvane::HyperCasual {
+
+// An absent value is written as null.
+template <class T>
+nlohmann::ordered_json OrNull(const std::optional<T>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json();
+}
 
 class JsonLinesFile {
  public:

@@ -11,11 +11,6 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-template <class T>
-OJson OrNull(const std::optional<T>& v) {
-  return v ? OJson(*v) : OJson();
-}
-
 bool IsAdid(const std::string& s) {
   if (s.size() != 32) return false;
   for (char c : s)

@@ -20,11 +20,6 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-template <class T>
-OJson OrNull(const std::optional<T>& v) {
-  return v ? OJson(*v) : OJson();
-}
-
 const char* FormatName(bool interstitial) { return interstitial ? "interstitial" : "rewarded"; }
 
 // Above every game and service canvas, as the real ad's own screen is.

@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "run_stretchy.h"
+
 namespace {
 
-std::string RunGame(const std::string& args) {
-  const std::string command = std::string(STRETCHY_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "exit status " << status << "\n" << out;
-  return out;
+void RunGame(const std::string& args) {
+  const app_test::CommandResult r = app_test::RunStretchy(args);
+  if (r.exitCode != 0) ADD_FAILURE() << "exit status " << r.exitCode << "\n" << r.output;
 }
 
 class AdsRunTest : public ::testing::Test {

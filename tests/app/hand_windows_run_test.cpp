@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/data/user_data.h"
+#include "run_stretchy.h"
 #include "services/build_config.h"
 #include "services/hybrid_casual/local_save_data_utility.h"
 
@@ -39,13 +40,10 @@ class HandWindowsRunTest : public ::testing::Test {
 
   RunResult Stretchy(const std::string& args) {
     RunResult r;
-    const std::string command = std::string(STRETCHY_BINARY) + " --headless --data-dir " + (dir / "data").string() +
-                                " --report " + (dir / "report.json").string() + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const app_test::CommandResult run = app_test::RunStretchy("--headless --data-dir " + (dir / "data").string() +
+                                                              " --report " + (dir / "report.json").string() + " " + args);
+    r.exitCode = run.exitCode;
+    r.output = run.output;
     std::ifstream report(dir / "report.json");
     if (report) r.levels = nlohmann::json::parse(report)["levels"].get<std::vector<nlohmann::json>>();
     std::ifstream log(dir / "data" / "logs" / "player.jsonl");
@@ -129,13 +127,9 @@ TEST_F(HandWindowsRunTest, ScriptedTapsChangeTheHandAndFreezeGameTimeWhileOpen) 
 }
 
 TEST_F(HandWindowsRunTest, PictureToolRendersEveryHandOnAClearBackground) {
-  const std::string command = "SDL_VIDEODRIVER=offscreen " + std::string(STRETCHY_BINARY) + " --hand-pictures " +
-                              (dir / "pictures").string() + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) output.append(buf.data(), n);
-  ASSERT_EQ(pclose(pipe), 0) << output;
+  const app_test::CommandResult run =
+      app_test::RunStretchy("--hand-pictures " + (dir / "pictures").string(), "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(STRETCHY_SOURCE_DIR "/assets/Hands")) {
     if (entry.path().extension() != ".prefab") continue;

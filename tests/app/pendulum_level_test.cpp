@@ -11,17 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "run_stretchy.h"
+
 namespace {
 
 constexpr const char* kLevel = "Levels/level_016";
 
 int Run(const std::string& args, std::string& output) {
-  const std::string command = std::string(STRETCHY_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) output.append(buf.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  app_test::CommandResult r = app_test::RunStretchy(args);
+  output += r.output;
+  return r.exitCode;
 }
 
 // Runs headless on the level and returns the report.

@@ -9,22 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "run_stretchy.h"
+
 namespace {
 
-struct Result {
-  int exitCode;
-  std::string output;  // stdout and stderr
-};
-
-Result RunStretchy(const std::string& args) {
-  const std::string command = std::string(STRETCHY_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Result = app_test::CommandResult;
+using app_test::RunStretchy;
 
 std::filesystem::path FreshDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("stretchy-test-" + name + "-" + std::to_string(getpid()));
