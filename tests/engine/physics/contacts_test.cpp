@@ -211,5 +211,50 @@ TEST_F(Contacts, AListenerAddedToASettledContactHearsItsStays) {
   }
 }
 
+TEST_F(Contacts, ASleepingContactThatStopsCountingEndsWithExit) {
+  // Both sides rest (the floor is static, the box asleep) when the pair is filtered out.
+  struct Case {
+    const char* name;
+    void (*change)(PhysicsWorld&, GameObject& box, GameObject& floor);
+  };
+  const Case cases[] = {
+      {"pair ignored",
+       [](PhysicsWorld& w, GameObject& b, GameObject& f) { w.IgnoreCollision(*b.GetComponent<Collider>(), *f.GetComponent<Collider>()); }},
+      {"layers ignored", [](PhysicsWorld& w, GameObject&, GameObject&) { w.IgnoreLayerCollision(0, 0); }},
+      {"moved to an ignored layer", [](PhysicsWorld&, GameObject& b, GameObject&) { b.setLayer(9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene local;
+    std::vector<std::string> entries;
+    PhysicsWorld& w = local.AddSystem<PhysicsWorld>(local);
+    w.IgnoreLayerCollision(9, 0);
+    GameObject& floor = local.CreateGameObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().setSize({10, 1, 10});
+    floor.AddComponent<ContactLog>(entries, "Floor");
+    GameObject& box = local.CreateGameObject("Box");
+    box.transform().setPosition({0, 0.3f, 0});
+    box.AddComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+    Rigidbody& rb = box.AddComponent<Rigidbody>();
+    box.AddComponent<ContactLog>(entries, "Box");
+    for (int i = 0; i < 100; ++i) w.Simulate(kStep);
+    ASSERT_TRUE(rb.IsSleeping());
+    entries.clear();
+    for (int i = 0; i < 2; ++i) w.Simulate(kStep);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Floor.OnCollisionStay(Box)", "Box.OnCollisionStay(Floor)",
+                                                 "Floor.OnCollisionStay(Box)", "Box.OnCollisionStay(Floor)"}))
+        << "a sleeping contact is still heard every step";
+    entries.clear();
+    c.change(w, box, floor);
+    for (int i = 0; i < 3; ++i) w.Simulate(kStep);
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + 2),
+              (std::vector<std::string>{"Floor.OnCollisionExit(Box)", "Box.OnCollisionExit(Floor)"}));
+    for (std::size_t i = 2; i < entries.size(); ++i)
+      EXPECT_EQ(entries[i].find("Floor"), std::string::npos) << entries[i] << ": the pair no longer counts";
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
