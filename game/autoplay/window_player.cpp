@@ -12,6 +12,7 @@
 #include "game/main/main.h"
 #include "game/windows/hand_windows.h"
 #include "game/windows/ui_button.h"
+#include "services/sdk/local_mediation_sdk.h"
 
 namespace {
 constexpr int kReadFrames = 30;  // a person looks at a window for half a second before tapping
@@ -25,6 +26,7 @@ bool WindowPlayer::Step(engine::Input& input) {
     releasePending_ = false;
     return true;
   }
+  if (CloseAd(input)) return true;
   if (!Main::instance) return false;
   if (RewardWindow(input)) return true;
   if (SelectWindow(input)) return true;
@@ -41,6 +43,29 @@ bool WindowPlayer::Tap(engine::Input& input, const std::string& name) {
   input.QueuePointer({engine::PointerEvent::Type::Down, 0, at_});
   releasePending_ = true;
   ++taps_;
+  return true;
+}
+
+bool WindowPlayer::CloseAd(engine::Input& input) {
+  // In a window the network's full-screen ad waits for its X (headless it closes by itself); a
+  // person does not tap the ad meanwhile.
+  using Sdk = Orvane::HyperCasual::LocalMediationSdk;
+  if (!engine::LocateUiObject(scene_, Sdk::kFullScreenAdName)) {
+    sawAdClose_ = false;
+    return false;
+  }
+  const char* name = Sdk::kCloseControlName;
+  if (!engine::LocateUiObject(scene_, name)) return true;
+  if (!sawAdClose_) {
+    sawAdClose_ = true;
+    delay_ = kReadFrames;
+  }
+  if (delay_ > 0) {
+    --delay_;
+    return true;
+  }
+  delay_ = kReadFrames;
+  Tap(input, name);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // WindowPlayer: the autoplay bot's use of the hand windows, by taps on their buttons as a person
 // would make them: it takes every hand offered after a level (free, or by watching the
-// advertisement), and now and then opens the select-hand window to wear another owned hand.
+// advertisement), now and then opens the select-hand window to wear another owned hand, and
+// closes a full-screen ad with its X once the ad lets it.
 #pragma once
 
 #include <string>
@@ -27,6 +28,7 @@ class WindowPlayer {
 
  private:
   bool Tap(engine::Input& input, const std::string& name);
+  bool CloseAd(engine::Input& input);
   bool RewardWindow(engine::Input& input);
   bool SelectWindow(engine::Input& input);
   bool MaybeOpenSelectWindow(engine::Input& input);
@@ -35,6 +37,7 @@ class WindowPlayer {
   bool releasePending_ = false;
   engine::Vector2 at_{0, 0};
   int delay_ = 0;
+  bool sawAdClose_ = false;
   bool sawReward_ = false;
   bool sawSelect_ = false;
   int lastSwitchLevel_ = -1;

@@ -367,7 +367,7 @@ void LocalMediationSdk::BuildOverlay() {
     root.AddComponent<GraphicRaycaster>();
     overlay_ = &root;
 
-    GameObject& panel = scene_.CreateGameObject("Ad", &root.transform());
+    GameObject& panel = scene_.CreateGameObject(kFullScreenAdName, &root.transform());
     panel.AddComponent<RectTransform>().StretchToParent();
     panel.AddComponent<Image>().setColor({0.05f, 0.05f, 0.08f, 0.97f});
     // A tap on the ad is a click.
@@ -384,7 +384,7 @@ void LocalMediationSdk::BuildOverlay() {
     text.setRaycastTarget(false);
     panelText_ = &text;
 
-    GameObject& close = scene_.CreateGameObject("Close", &panel.transform());
+    GameObject& close = scene_.CreateGameObject(kCloseControlName, &panel.transform());
     RectTransform& closeRect = close.AddComponent<RectTransform>();
     closeRect.anchorMin = closeRect.anchorMax = {1, 1};
     closeRect.anchoredPosition = {-60, -60};

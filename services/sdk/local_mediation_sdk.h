@@ -40,6 +40,11 @@ namespace Orvane::HyperCasual {
 
 class LocalMediationSdk final : public engine::SceneSystem, public IMediationSdk {
  public:
+  // Names of the full-screen ad in a window and of its close control (the X shown once the ad's
+  // time is up), for scripted taps.
+  static constexpr const char* kFullScreenAdName = "FullScreenAd";
+  static constexpr const char* kCloseControlName = "AdCloseControl";
+
   // `interactive`: a person can see and close the ad (a window run); otherwise ads close themselves.
   LocalMediationSdk(engine::Scene& scene, const std::filesystem::path& sdkFolder, MediationSdkSettings settings,
                     bool interactive);

@@ -90,6 +90,23 @@ TEST_F(AdsRunTest, WithFullFillInterstitialsComeAtMostOncePerThirtySecondsOfPlay
   EXPECT_GE(gapsWithAd, 1);
 }
 
+TEST_F(AdsRunTest, InAWindowTheBotWatchesARewardedAdToItsXWithoutTappingIt) {
+  // Skin 2 offers hands for an advertisement only; in a window the ad waits for its close control.
+  std::ofstream(dir / "sdk.json") << R"({"mediation": {"fillRate": 1, "rewardedFillRate": 1, "displayFailRate": 0,
+                                         "clickRate": 0, "rewardedSeconds": 3}})";
+  const app_test::CommandResult r = app_test::RunStretchy(
+      "--autoplay --seconds 16 --ab Skin=2 --data-dir " + (dir / "data").string() + " --sdk " + (dir / "sdk.json").string(),
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::vector<std::string> callbacks;
+  for (auto& l : Lines("mediation.jsonl"))
+    if (l.contains("callback")) callbacks.push_back(l["callback"]);
+  const auto shown = std::find(callbacks.begin(), callbacks.end(), "rewarded_revenue_paid");
+  ASSERT_NE(shown, callbacks.end()) << "the bot chose the advertised hand";
+  EXPECT_NE(std::find(shown, callbacks.end(), "rewarded_hidden"), callbacks.end()) << "closed with its X";
+  EXPECT_EQ(std::count(callbacks.begin(), callbacks.end(), "rewarded_clicked"), 0) << "no stray taps on the ad";
+}
+
 TEST_F(AdsRunTest, WithoutFillTheMissingAdIsReportedAndTheGameGoesOn) {
   Play(40, R"({"mediation": {"fillRate": 0, "rewardedFillRate": 0}})");
   const auto names = EventNames();

@@ -273,14 +273,15 @@ TEST_F(LocalMediationTest, InAWindowTheAdWaitsForItsCloseControl) {
   sdk->LoadInterstitial(kUnit);
   Seconds(1);
   sdk->ShowInterstitial(kUnit, std::nullopt, std::nullopt);
-  engine::GameObject* panel = scene.Find("MediationOverlay/Ad");
+  engine::GameObject* panel = scene.Find(std::string("MediationOverlay/") + LocalMediationSdk::kFullScreenAdName);
   ASSERT_TRUE(panel);
   EXPECT_TRUE(panel->activeSelf());
   sdk->CloseAd();  // not offered yet
   Seconds(5);
   EXPECT_TRUE(sdk->showingAd());
   EXPECT_TRUE(sdk->closeOffered());
-  engine::GameObject* close = scene.Find("MediationOverlay/Ad/Close");
+  engine::GameObject* close = scene.Find(std::string("MediationOverlay/") + LocalMediationSdk::kFullScreenAdName + "/" +
+                                         LocalMediationSdk::kCloseControlName);
   ASSERT_TRUE(close);
   EXPECT_TRUE(close->activeSelf());
   close->GetComponent<engine::Button>()->Press();
