@@ -52,12 +52,13 @@ const std::vector<Flag>& Flags() {
          o.seconds = s;
          return std::string();
        }},
-      {"--fps", "F", "headless frame rate (default 60)",
+      {"--fps", "F", "frame rate of the fixed frame clock (headless default 60; in a window it replaces the real clock)",
        [](Options& o, const std::string& v) {
          double f = 0;
          if (!ParseNumber(v, f) || !std::isfinite(f) || f <= 0 || f > 10000)
            return "expects a frame rate in (0, 10000], got '" + v + "'";
          o.fps = f;
+         o.fixedClock = true;
          return std::string();
        }},
       {"--seed", "N", "seed of the shared random generator",

@@ -17,6 +17,7 @@ struct Options {
   std::optional<long long> frames;    // stop after this many frames
   std::optional<double> seconds;      // stop after this many seconds of game clock
   double fps = 60.0;                  // headless frame rate
+  bool fixedClock = false;            // --fps given: a window run also steps a fixed frame clock
   std::optional<std::uint32_t> seed;
   std::optional<std::string> selftest;  // name of a library self-test to run instead of the game
   std::optional<std::filesystem::path> assetsDir;  // asset root instead of the installed one

@@ -91,7 +91,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   scene.SetService(&prefs);
   scene.SetService(&paths);
   if (options.seed) scene.random().InitState(static_cast<int>(*options.seed));
-  if (options.headless)
+  // A window run follows real time unless --fps asks for the same frame clock as headless runs
+  // (reproducible recordings and tests).
+  if (options.headless || options.fixedClock)
     scene.time().setClock(std::make_unique<engine::FixedStepClock>(1.0 / options.fps));
   else
     scene.time().setClock(std::make_unique<engine::RealClock>());

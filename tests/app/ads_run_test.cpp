@@ -95,7 +95,8 @@ TEST_F(AdsRunTest, InAWindowTheBotWatchesARewardedAdToItsXWithoutTappingIt) {
   std::ofstream(dir / "sdk.json") << R"({"mediation": {"fillRate": 1, "rewardedFillRate": 1, "displayFailRate": 0,
                                          "clickRate": 0, "rewardedSeconds": 3}})";
   const app_test::CommandResult r = app_test::RunStretchy(
-      "--autoplay --seconds 16 --ab Skin=2 --data-dir " + (dir / "data").string() + " --sdk " + (dir / "sdk.json").string(),
+      // The fixed frame clock makes the run's course independent of how fast the machine draws.
+      "--autoplay --fps 30 --seconds 16 --ab Skin=2 --data-dir " + (dir / "data").string() + " --sdk " + (dir / "sdk.json").string(),
       "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> callbacks;

@@ -16,6 +16,8 @@ TEST(OptionsTest, GoodCommandLines) {
   EXPECT_EQ(*r.options.seed, 42u);
   EXPECT_EQ(*r.options.dataDir, "/tmp/x");
   EXPECT_DOUBLE_EQ(ParseOptions({}).options.fps, 60) << "the default headless rate";
+  EXPECT_TRUE(r.options.fixedClock) << "an explicit rate fixes the frame clock in a window too";
+  EXPECT_FALSE(ParseOptions({}).options.fixedClock);
 }
 
 TEST(OptionsTest, BadCommandLinesNameTheFlag) {
