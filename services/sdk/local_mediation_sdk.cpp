@@ -89,48 +89,38 @@ void LocalMediationSdk::Initialize() {
 void LocalMediationSdk::LoadInterstitial(const std::string& adUnitId) { Load(Format::Interstitial, adUnitId); }
 void LocalMediationSdk::LoadRewarded(const std::string& adUnitId) { Load(Format::Rewarded, adUnitId); }
 
+template <class Event, class... Args>
+void LocalMediationSdk::SendFullScreen(bool interstitial, const char* what, Event MediationEvents::*interstitialEvent,
+                                       Event MediationEvents::*rewardedEvent, const std::string& adUnitId,
+                                       nlohmann::ordered_json extra, const Args&... args) {
+  RecordCallback((std::string(FormatName(interstitial)) + "_" + what).c_str(), adUnitId, std::move(extra));
+  (events_.*(interstitial ? interstitialEvent : rewardedEvent)).Invoke(adUnitId, args...);
+}
+
 void LocalMediationSdk::Load(Format format, const std::string& adUnitId) {
   const bool interstitial = format == Format::Interstitial;
   Record({{"call", std::string("load_") + FormatName(interstitial)}, {"ad_unit", adUnitId}});
   Slot& slot = Slots(format)[adUnitId];
   if (slot.loading) return;  // one request at a time per unit, as the real network does
-  auto fail = [this, interstitial, adUnitId](MediationErrorInfo error) {
-    Later(settings_.loadSeconds, [this, interstitial, adUnitId, error] {
-      Slots(interstitial ? Format::Interstitial : Format::Rewarded)[adUnitId].loading = false;
-      RecordCallback(interstitial ? "interstitial_load_failed" : "rewarded_load_failed", adUnitId,
-                     {{"code", error.code}, {"message", error.message}});
-      if (interstitial)
-        events_.interstitialLoadFailed.Invoke(adUnitId, error);
-      else
-        events_.rewardedLoadFailed.Invoke(adUnitId, error);
+  auto fail = [this, format, interstitial, adUnitId](double delay, MediationErrorInfo error) {
+    Later(delay, [this, format, interstitial, adUnitId, error] {
+      Slots(format)[adUnitId].loading = false;
+      SendFullScreen(interstitial, "load_failed", &MediationEvents::interstitialLoadFailed,
+                     &MediationEvents::rewardedLoadFailed, adUnitId, {{"code", error.code}, {"message", error.message}},
+                     error);
     });
   };
-  if (!initialized_) {
-    Later(0, [this, interstitial, adUnitId] {
-      const MediationErrorInfo error{-5601, "SDK not initialised"};
-      RecordCallback(interstitial ? "interstitial_load_failed" : "rewarded_load_failed", adUnitId,
-                     {{"code", error.code}, {"message", error.message}});
-      if (interstitial)
-        events_.interstitialLoadFailed.Invoke(adUnitId, error);
-      else
-        events_.rewardedLoadFailed.Invoke(adUnitId, error);
-    });
-    return;
-  }
+  if (!initialized_) return fail(0, {-5601, "SDK not initialised"});
   slot.loading = true;
   const bool filled = Draw(interstitial ? settings_.fillRate : settings_.rewardedFillRate);
-  if (!Reachable()) return fail({-1009, "No network connection"});
-  if (!filled) return fail({204, "No fill"});
+  if (!Reachable()) return fail(settings_.loadSeconds, {-1009, "No network connection"});
+  if (!filled) return fail(settings_.loadSeconds, {204, "No fill"});
   Later(settings_.loadSeconds, [this, format, interstitial, adUnitId] {
     Slot& s = Slots(format)[adUnitId];
     s.loading = false;
     s.ready = true;
-    RecordCallback(interstitial ? "interstitial_loaded" : "rewarded_loaded", adUnitId);
-    const MediationAdInfo info = Info(adUnitId, std::nullopt, 0);
-    if (interstitial)
-      events_.interstitialLoaded.Invoke(adUnitId, info);
-    else
-      events_.rewardedLoaded.Invoke(adUnitId, info);
+    SendFullScreen(interstitial, "loaded", &MediationEvents::interstitialLoaded, &MediationEvents::rewardedLoaded,
+                   adUnitId, {}, Info(adUnitId, std::nullopt, 0));
   });
 }
 
@@ -168,12 +158,9 @@ void LocalMediationSdk::ShowFullScreen(Format format, const std::string& adUnitI
   const MediationAdInfo info = Info(adUnitId, placement, interstitial ? settings_.interstitialRevenue : settings_.rewardedRevenue);
   auto displayFailed = [this, interstitial, adUnitId, info](MediationErrorInfo error) {
     Later(0, [this, interstitial, adUnitId, info, error] {
-      RecordCallback(interstitial ? "interstitial_display_failed" : "rewarded_display_failed", adUnitId,
-                     {{"code", error.code}, {"message", error.message}});
-      if (interstitial)
-        events_.interstitialDisplayFailed.Invoke(adUnitId, error, info);
-      else
-        events_.rewardedDisplayFailed.Invoke(adUnitId, error, info);
+      SendFullScreen(interstitial, "display_failed", &MediationEvents::interstitialDisplayFailed,
+                     &MediationEvents::rewardedDisplayFailed, adUnitId,
+                     {{"code", error.code}, {"message", error.message}}, error, info);
     });
   };
   if (show_) return displayFailed({-23, "Another ad is showing"});
@@ -194,12 +181,9 @@ void LocalMediationSdk::ShowFullScreen(Format format, const std::string& adUnitI
   show_ = show;
   // Revenue is paid on the impression, as the real network reports it.
   Later(0, [this, interstitial, adUnitId, info] {
-    RecordCallback(interstitial ? "interstitial_revenue_paid" : "rewarded_revenue_paid", adUnitId,
-                   {{"revenue", info.revenue}, {"network", OrNull(info.networkName)}});
-    if (interstitial)
-      events_.interstitialRevenuePaid.Invoke(adUnitId, info);
-    else
-      events_.rewardedRevenuePaid.Invoke(adUnitId, info);
+    SendFullScreen(interstitial, "revenue_paid", &MediationEvents::interstitialRevenuePaid,
+                   &MediationEvents::rewardedRevenuePaid, adUnitId,
+                   {{"revenue", info.revenue}, {"network", OrNull(info.networkName)}}, info);
   });
   if (interactive_) BuildOverlay();
 }
@@ -209,11 +193,8 @@ void LocalMediationSdk::ClickAd() {
   const bool interstitial = show_->format == Format::Interstitial;
   const MediationAdInfo info = show_->info;
   Later(0, [this, interstitial, info] {
-    RecordCallback(interstitial ? "interstitial_clicked" : "rewarded_clicked", info.adUnitId);
-    if (interstitial)
-      events_.interstitialClicked.Invoke(info.adUnitId, info);
-    else
-      events_.rewardedClicked.Invoke(info.adUnitId, info);
+    SendFullScreen(interstitial, "clicked", &MediationEvents::interstitialClicked, &MediationEvents::rewardedClicked,
+                   info.adUnitId, {}, info);
   });
 }
 
@@ -231,11 +212,8 @@ void LocalMediationSdk::EndShow(bool report) {
   }
   const bool interstitial = show.format == Format::Interstitial;
   Later(0, [this, interstitial, info = show.info] {
-    RecordCallback(interstitial ? "interstitial_hidden" : "rewarded_hidden", info.adUnitId);
-    if (interstitial)
-      events_.interstitialHidden.Invoke(info.adUnitId, info);
-    else
-      events_.rewardedHidden.Invoke(info.adUnitId, info);
+    SendFullScreen(interstitial, "hidden", &MediationEvents::interstitialHidden, &MediationEvents::rewardedHidden,
+                   info.adUnitId, {}, info);
   });
 }
 

@@ -117,6 +117,11 @@ class LocalMediationSdk final : public engine::SceneSystem, public IMediationSdk
   void Later(double delay, std::function<void()> deliver);
   void Record(nlohmann::ordered_json line);
   void RecordCallback(const char* name, const std::string& adUnitId, nlohmann::ordered_json extra = {});
+  // Records "<format>_<what>" and raises the format's event of the pair.
+  template <class Event, class... Args>
+  void SendFullScreen(bool interstitial, const char* what, Event MediationEvents::*interstitialEvent,
+                      Event MediationEvents::*rewardedEvent, const std::string& adUnitId,
+                      nlohmann::ordered_json extra, const Args&... args);
   bool Reachable() const;
   MediationAdInfo Info(const std::string& adUnitId, const std::optional<std::string>& placement, double revenue) const;
 

@@ -49,34 +49,20 @@ class AdsEndToEndTest : public ::testing::Test {
 
   // One launch of `seconds` of game clock at 30 frames a second.
   void Launch(double seconds, std::optional<double> seededPlayTime = std::nullopt) {
-    engine::PlayerPrefs prefs(dir.path() / "prefs.json");
+    InstalledServicesScene s(dir.path(), assets.root(), 30);
     if (seededPlayTime)
-      prefs.SetString(SystemService::kSaveKey, "{\"totalPlayTime\":" + std::to_string(*seededPlayTime) + "}");
-    engine::Paths paths;
-    paths.persistentDataPath = dir.path();
-    paths.dataPath = dir.path() / "install";
-    engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(1.0 / 30.0));
-    scene.AddSystem<engine::Resources>(assets.root());
-    scene.SetService(&prefs);
-    scene.SetService(&paths);
-    ServicesOptions options;
-    options.dataDir = dir.path();
-    options.buildConfigFile = dir.path() / "build.json";
-    options.sdkSettings = settings;
-    std::string error;
-    auto host = InstallServices(scene, options, &error);
-    ASSERT_TRUE(host) << error;
-    LevelLoop& loop = scene.CreateGameObject("Game").AddComponent<LevelLoop>();
-    loop.service = &host->systemService();
+      s.prefs.SetString(SystemService::kSaveKey, "{\"totalPlayTime\":" + std::to_string(*seededPlayTime) + "}");
+    ASSERT_TRUE(s.Install(settings)) << s.error;
+    LevelLoop& loop = s.scene.CreateGameObject("Game").AddComponent<LevelLoop>();
+    loop.service = &s.host->systemService();
     const int frames = static_cast<int>(seconds * 30 + 0.5);
     for (int i = 0; i < frames; ++i) {
-      scene.Frame();
-      host->firebaseSdk().WaitForReleasedChecks();
+      s.scene.Frame();
+      s.host->firebaseSdk().WaitForReleasedChecks();
     }
     attempts = loop.attempts;
-    playTime = host->systemService().TotalPlayTime();
-    reviewRequested = host->systemService().saveData()->reviewRequested;
+    playTime = s.host->systemService().TotalPlayTime();
+    reviewRequested = s.host->systemService().saveData()->reviewRequested;
   }
 
   std::vector<nlohmann::json> Lines(const char* file) { return ReadJsonLines(dir.path() / "sdk" / file); }

@@ -23,28 +23,13 @@ class ServicesEndToEndTest : public ::testing::Test {
   // One launch of 600 frames. The check's completion is waited for once it is due, so the run is
   // exact whatever the thread timing.
   void Launch(const std::optional<SdkSettings>& sdk = std::nullopt) {
-    engine::PlayerPrefs prefs(dir.path() / "prefs.json");
-    engine::Paths paths;
-    paths.persistentDataPath = dir.path();
-    paths.dataPath = dir.path() / "install";
-    paths.streamingAssetsPath = paths.dataPath / "assets" / "StreamingAssets";
-    engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(1.0 / 60.0));
-    scene.AddSystem<engine::Resources>(assets.root());
-    scene.SetService(&prefs);
-    scene.SetService(&paths);
-    ServicesOptions options;
-    options.dataDir = dir.path();
-    options.buildConfigFile = dir.path() / "build.json";
-    options.sdkSettings = sdk;
-    std::string error;
-    auto host = InstallServices(scene, options, &error);
-    ASSERT_TRUE(host) << error;
-    scene.RunFrames(300);
-    EXPECT_TRUE(host->firebaseSdk().WaitForReleasedChecks());
-    scene.RunFrames(300);
-    buildVersion = host->systemService().BuildVersion();
-    prefs.Save();
+    InstalledServicesScene s(dir.path(), assets.root(), 60);
+    ASSERT_TRUE(s.Install(sdk)) << s.error;
+    s.scene.RunFrames(300);
+    EXPECT_TRUE(s.host->firebaseSdk().WaitForReleasedChecks());
+    s.scene.RunFrames(300);
+    buildVersion = s.host->systemService().BuildVersion();
+    s.prefs.Save();
   }
 
   std::vector<nlohmann::json> Lines(const char* file) { return ReadJsonLines(dir.path() / "sdk" / file); }

@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/paths.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
 #include "services/ad_service.h"
@@ -26,6 +28,7 @@
 #include "services/app_platform.h"
 #include "services/cpi_test_kit.h"
 #include "services/sdk/sdk_services.h"
+#include "services/services_host.h"
 #include "services/sound_manager.h"
 #include "services/system_service.h"
 
@@ -227,5 +230,40 @@ inline const Analytics::Param* FindParam(const Analytics::Event& e, const std::s
     if (p.CustomName == name) return &p;
   return nullptr;
 }
+
+// The services installed on a data folder as the app installs them, on a fixed frame clock:
+// <dir>/build.json is the build config, <dir>/install the install folder. Seed `prefs` before
+// Install() to start from a saved record.
+struct InstalledServicesScene {
+  InstalledServicesScene(const std::filesystem::path& dir, const std::filesystem::path& assetRoot, double fps)
+      : prefs(dir / "prefs.json"), dataDir(dir) {
+    paths.persistentDataPath = dir;
+    paths.dataPath = dir / "install";
+    paths.streamingAssetsPath = paths.dataPath / "assets" / "StreamingAssets";
+    scene.time().setClock(std::make_unique<engine::FixedStepClock>(1.0 / fps));
+    scene.AddSystem<engine::Resources>(assetRoot);
+    scene.SetService(&prefs);
+    scene.SetService(&paths);
+  }
+
+  // False (with `error` set) when the services could not be installed.
+  bool Install(const std::optional<SdkSettings>& sdk) {
+    ServicesOptions options;
+    options.dataDir = dataDir;
+    options.buildConfigFile = dataDir / "build.json";
+    options.sdkSettings = sdk;
+    host = InstallServices(scene, options, &error);
+    return host != nullptr;
+  }
+
+  engine::PlayerPrefs prefs;
+  engine::Paths paths;
+  engine::Scene scene;
+  std::unique_ptr<ServicesHost> host;
+  std::string error;
+
+ private:
+  std::filesystem::path dataDir;
+};
 
 }  // namespace services_test
