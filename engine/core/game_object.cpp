@@ -51,6 +51,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   if (activeInHierarchy_) scene_->ComponentBecameActive(c);
   return c;
 }

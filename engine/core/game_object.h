@@ -1,6 +1,7 @@
 // GameObject: a named node of the scene that owns its transform and components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -47,6 +48,8 @@ class GameObject final : public Object {
   Component& AddComponent(std::unique_ptr<Component> component);
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Bumped whenever a component joins or leaves, so watchers can cache what the list holds.
+  std::uint32_t componentsVersion() const { return componentsVersion_; }
 
   template <class T>
   T* GetComponent() const {
@@ -123,6 +126,7 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::string tag_{"Untagged"};
   int layer_ = 0;
+  std::uint32_t componentsVersion_ = 0;
   std::size_t sceneIndex_ = 0;  // place in the scene's storage
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

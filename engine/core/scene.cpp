@@ -370,7 +370,10 @@ void Scene::DestroyComponentNow(Component& c) {
   GameObject& go = c.gameObject();
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [&](auto& p) { return p.get() == &c; });
-  if (it != go.components_.end()) go.components_.erase(it);
+  if (it != go.components_.end()) {
+    go.components_.erase(it);
+    ++go.componentsVersion_;
+  }
 }
 
 }  // namespace engine

@@ -124,6 +124,7 @@ bool WorldImpl::ShouldCollide(const ColliderEntry& a, const ColliderEntry& b) co
 
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   filter.world = this;
+  dispatcher.stamp = &gatherStamp;
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
   world.setGravity(btVector3(0, 0, 0));  // bodies carry their own gravity
@@ -312,6 +313,7 @@ void WorldImpl::ApplyDamping(BodyEntry& b, float dt) {
 void WorldImpl::ApplyBodySettings(BodyEntry& b) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
+  contactsStale = true;
   int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (rb.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -349,6 +351,7 @@ void WorldImpl::ReAdd(BodyEntry& b) {
 }
 
 void WorldImpl::AddToWorld(ColliderEntry& e) {
+  contactsStale = true;
   const bool isStatic = e.body == nullptr;
   world.addCollisionObject(e.object.get(), isStatic ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter,
                            btBroadphaseProxy::AllFilter);
@@ -503,6 +506,7 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
   std::vector<ColliderEntry*> members = b->solids;
   members.insert(members.end(), b->triggers.begin(), b->triggers.end());
   for (ColliderEntry* c : members) EndContactsOf(c->serial);
+  contactsStale = true;
   WakeTouching(b->body.get());
   world.removeRigidBody(b->body.get());
   rb.entry_ = nullptr;
@@ -561,6 +565,7 @@ void WorldImpl::AttachCollider(ColliderEntry& e, BodyEntry* body, bool rebuild) 
 
 void WorldImpl::DetachCollider(ColliderEntry& e) {
   BodyEntry* body = e.body;
+  contactsStale = true;
   if (e.object) {
     WakeTouching(e.object.get());
     world.removeCollisionObject(e.object.get());

@@ -42,13 +42,10 @@ const char* EventName(EventKind kind, bool trigger) {
 
 // Whether any component of `go` listens; rescanned only when its component list changed.
 bool HasListeners(const GameObject& go, ListenerCache& cache, bool trigger) {
-  const auto& comps = go.components();
-  const ObjectHandle last = comps.empty() ? ObjectHandle{} : comps.back()->handle();
-  if (cache.count != comps.size() || !(cache.last == last)) {
-    cache.count = comps.size();
-    cache.last = last;
+  if (cache.version != go.componentsVersion()) {
+    cache.version = go.componentsVersion();
     cache.collision = cache.trigger = false;
-    for (auto& c : comps) {
+    for (auto& c : go.components()) {
       cache.collision = cache.collision || dynamic_cast<CollisionListener*>(c.get()) != nullptr;
       cache.trigger = cache.trigger || dynamic_cast<TriggerListener*>(c.get()) != nullptr;
     }
@@ -74,13 +71,17 @@ void WorldImpl::Sync() {
     ColliderEntry& e = *colliders[i];
     const GameObject& go = e.collider->gameObject();
     const Transform& tr = go.transform();
-    e.heardCollision = HasListeners(go, e.listeners, false);
-    e.heardTrigger = e.listeners.trigger;
+    bool heardCollision = HasListeners(go, e.listeners, false);
+    bool heardTrigger = e.listeners.trigger;
     if (e.body && &e.body->rb->gameObject() != &go) {
       const GameObject& bodyObject = e.body->rb->gameObject();
-      e.heardCollision = HasListeners(bodyObject, e.body->listeners, false) || e.heardCollision;
-      e.heardTrigger = e.heardTrigger || e.body->listeners.trigger;
+      heardCollision = HasListeners(bodyObject, e.body->listeners, false) || heardCollision;
+      heardTrigger = heardTrigger || e.body->listeners.trigger;
     }
+    // Resting pairs keep the points they had only while the same sides listen.
+    if (heardCollision != e.heardCollision || heardTrigger != e.heardTrigger) contactsStale = true;
+    e.heardCollision = heardCollision;
+    e.heardTrigger = heardTrigger;
     if (go.layer() != e.layer) {
       e.layer = go.layer();
       if (e.body) UpdateMasks(*e.body);
@@ -93,8 +94,11 @@ void WorldImpl::Sync() {
       continue;
     }
     if (e.object) {
+      // What rested on a static collider that moves must not sleep on where it was.
+      if (!e.body && !e.trigger) WakeTouching(e.object.get());
       e.object->setWorldTransform(ColliderFrame(e));
       world.updateSingleAabb(e.object.get());
+      contactsStale = true;
     } else if (e.body) {
       const btTransform local = BodyFrame(*e.body).inverse() * ColliderFrame(e);
       if (!SameTransform(local, e.localInBody)) {
@@ -123,6 +127,8 @@ void WorldImpl::PrepareStep(float dt) {
   for (auto& owned : bodies) {
     BodyEntry& b = *owned;
     btRigidBody& body = *b.body;
+    // Bullet reads the manifolds of awake bodies during the step: their pairs are read after it.
+    if (body.isActive()) body.setUserIndex2(gatherStamp);
     if (b.dampingStep != dt) ApplyDamping(b, dt);
     if (b.rb->isKinematic() && (b.hasMovePosition || b.hasMoveRotation)) {
       const Transform& t = b.rb->transform();
@@ -190,10 +196,15 @@ void WorldImpl::WriteBack() {
 }
 
 void WorldImpl::GatherContacts() {
+  // A manifold whose two objects slept through the step was not touched by Bullet: unless a
+  // collider, body, filter or listener changed, its pair is the one of the last step.
+  const bool carry = !contactsStale;
+  contactsStale = false;
   raw.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (carry && Resting(m->getBody0()) && Resting(m->getBody1())) continue;
     const int n = m->getNumContacts();
     int first = -1;
     for (int k = 0; k < n && first < 0; ++k)
@@ -212,8 +223,9 @@ void WorldImpl::GatherContacts() {
   // it (std::sort: no buffer to allocate, and the keys are unique).
   std::sort(raw.begin(), raw.end());
 
-  current.clear();
+  previousPoints.swap(points);  // the points of `previous`, for pairs carried over
   points.clear();
+  fresh.clear();
   for (std::size_t i = 0; i < raw.size();) {
     std::size_t end = i + 1;
     while (end < raw.size() && raw[end].serialA == raw[i].serialA && raw[end].serialB == raw[i].serialB) ++end;
@@ -226,6 +238,8 @@ void WorldImpl::GatherContacts() {
     p.b = b->ref;
     p.bodyA = a->body ? a->body->ref : Ref<Rigidbody>();
     p.bodyB = b->body ? b->body->ref : Ref<Rigidbody>();
+    p.objectA = raw[i].swapped ? raw[i].manifold->getBody1() : raw[i].manifold->getBody0();
+    p.objectB = raw[i].swapped ? raw[i].manifold->getBody0() : raw[i].manifold->getBody1();
     p.trigger = a->trigger || b->trigger;
     p.velocityA = a->body ? a->body->preStepVelocity : Vector3(0, 0, 0);
     p.velocityB = b->body ? b->body->preStepVelocity : Vector3(0, 0, 0);
@@ -252,9 +266,29 @@ void WorldImpl::GatherContacts() {
     }
     p.pointCount = static_cast<std::uint32_t>(points.size()) - p.firstPoint;
     if (p.impulse > 0) p.impulseNormal = Vec3::Normalized(p.impulseNormal);
-    current.push_back(p);
+    fresh.push_back(p);
     i = end;
   }
+
+  current.clear();
+  if (!carry) {
+    current.swap(fresh);
+  } else {
+    // Both lists are in pair order, and a pair is in at most one of them: its objects either
+    // both rested or not.
+    std::size_t f = 0;
+    for (const PairRecord& p : previous) {
+      if (!Resting(p.objectA) || !Resting(p.objectB)) continue;
+      while (f < fresh.size() && fresh[f] < p) current.push_back(fresh[f++]);
+      PairRecord& kept = current.emplace_back(p);
+      kept.velocityA = kept.velocityB = Vector3(0, 0, 0);  // sleeping bodies stand still
+      kept.firstPoint = static_cast<std::uint32_t>(points.size());
+      points.insert(points.end(), previousPoints.begin() + p.firstPoint,
+                    previousPoints.begin() + p.firstPoint + p.pointCount);
+    }
+    current.insert(current.end(), fresh.begin() + static_cast<std::ptrdiff_t>(f), fresh.end());
+  }
+  gatherStamp = static_cast<int>(static_cast<unsigned>(gatherStamp) + 1u);  // wraps after years of steps
 }
 
 void WorldImpl::EndContactsOf(std::uint64_t serial) {

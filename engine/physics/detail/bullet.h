@@ -38,8 +38,7 @@ struct BodyEntry;
 
 // Remembers which GameObject components listen, so objects without listeners cost nothing.
 struct ListenerCache {
-  std::size_t count = static_cast<std::size_t>(-1);
-  ObjectHandle last;
+  std::uint64_t version = ~std::uint64_t{0};  // the object's componentsVersion when filled
   bool collision = false;
   bool trigger = false;
 };
@@ -114,6 +113,9 @@ struct PairRecord {
   std::uint64_t serialA = 0, serialB = 0;
   Ref<Collider> a, b;
   Ref<Rigidbody> bodyA, bodyB;
+  // The Bullet objects of A and B; looked at only while no collider or body changed since.
+  const btCollisionObject* objectA = nullptr;
+  const btCollisionObject* objectB = nullptr;
   bool trigger = false;
   bool heard = true;  // a side listened when the pair was gathered
   // Points of this step, in the world's point buffer (A's view).
@@ -129,13 +131,31 @@ struct PairRecord {
 
 enum class EventKind : std::uint8_t { Enter, Stay, Exit };
 
+// Marks the two objects of every manifold Bullet lets go, with the number of the coming gather:
+// a pair whose manifold went away must be read again even when both its objects sleep.
+struct Dispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  const int* stamp = nullptr;
+  void releaseManifold(btPersistentManifold* m) override {
+    const_cast<btCollisionObject*>(m->getBody0())->setUserIndex2(*stamp);
+    const_cast<btCollisionObject*>(m->getBody1())->setUserIndex2(*stamp);
+    btCollisionDispatcher::releaseManifold(m);
+  }
+};
+
 struct WorldImpl {
   explicit WorldImpl(PhysicsWorld& owner);
   ~WorldImpl();
 
   PhysicsWorld& owner;
+  // Number of the next contact gather. Bodies awake before a step and objects whose manifolds
+  // Bullet released carry it in their user index 2 until that gather.
+  int gatherStamp = 1;
+  // Set by every change of colliders, bodies, filters or listeners, and by a static collider
+  // that moves: the next gather reads every manifold instead of carrying resting pairs over.
+  bool contactsStale = true;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -159,7 +179,9 @@ struct WorldImpl {
 
   // Contacts: last step's pairs, this step's, and pairs ended by removals since the last delivery.
   std::vector<PairRecord> previous, current, endedByRemoval;
+  std::vector<PairRecord> fresh;         // scratch: this step's pairs read from manifolds
   std::vector<ContactPoint> points;      // A's view of every current pair's points
+  std::vector<ContactPoint> previousPoints;  // the same for `previous`
   std::vector<ContactPoint> flipped;     // scratch: B's view of one pair
   struct RawContact {
     std::uint64_t serialA, serialB;
@@ -218,6 +240,7 @@ struct WorldImpl {
   bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
 
   // Step
+  bool Resting(const btCollisionObject* o) const { return o->getUserIndex2() != gatherStamp && !o->isActive(); }
   void Sync();         // transforms, layers and waiting joints
   void PrepareStep(float dt);  // kinematic targets and pre-step velocities
   void Step(float dt);

@@ -1,5 +1,8 @@
 // Contact and trigger callbacks: order, records, and how removal ends contacts.
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/core/debug.h"
 #include "tests/engine/physics/physics_fixture.h"
@@ -208,6 +211,85 @@ TEST_F(Contacts, AListenerAddedToASettledContactHearsItsStays) {
     for (int i = 0; i < 3; ++i) w.Simulate(kStep);
     EXPECT_EQ(counter.stays, 3);
     EXPECT_GE(counter.points, 3) << "a box resting flat touches at its corners";
+  }
+}
+
+// Keeps what every stay said: where its points lay, how hard the pair pressed, how fast it closed.
+struct StayRecorder : Component, CollisionListener {
+  struct Stay {
+    std::vector<Vector3> points;
+    float impulse = 0;
+    float closing = 0;
+  };
+  std::vector<Stay> stays;
+  void OnCollisionStay(const Collision& c) override {
+    Stay s;
+    for (int i = 0; i < c.contactCount(); ++i) s.points.push_back(c.GetContact(i).point);
+    s.impulse = Vec3::Magnitude(c.impulse);
+    s.closing = Vec3::Magnitude(c.relativeVelocity);
+    stays.push_back(s);
+  }
+};
+
+TEST_F(Contacts, SleepingContactsKeepTheirOwnPointsStepAfterStep) {
+  // Three boxes fall asleep on one floor; the middle one has no listener. A ball dropped next to
+  // them then bounces and rolls, heard, so the pairs' points move around in the world's buffers.
+  Floor();
+  const float xs[] = {-2, 0, 2};
+  StayRecorder* recorders[3] = {};
+  Rigidbody* bodies[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& box = Box("Box" + std::to_string(i), {xs[i], 0.3f, 0}, {0.5f, 0.5f, 0.5f});
+    bodies[i] = box.GetComponent<Rigidbody>();
+    if (i != 1) recorders[i] = &box.AddComponent<StayRecorder>();
+  }
+  Step(100);
+  for (Rigidbody* rb : bodies) ASSERT_TRUE(rb->IsSleeping());
+  for (StayRecorder* r : recorders)
+    if (r) r->stays.clear();
+  GameObject& ball = Ball("Ball", {0, 0.6f, 3}, 0.25f);
+  ball.GetComponent<Rigidbody>()->setVelocity({1, -2, 0});
+  StayRecorder& rolling = ball.AddComponent<StayRecorder>();
+  Step(30);
+  ASSERT_GE(rolling.stays.size(), 5u) << "the ball came down and rolls";
+  for (int i : {0, 2}) {
+    SCOPED_TRACE("Box" + std::to_string(i));
+    ASSERT_TRUE(bodies[i]->IsSleeping());
+    const auto& stays = recorders[i]->stays;
+    ASSERT_EQ(stays.size(), 30u) << "one stay a step while asleep";
+    ASSERT_GE(stays[0].points.size(), 3u) << "a box resting flat touches at its corners";
+    EXPECT_GT(stays[0].impulse, 0) << "it still presses on the floor";
+    for (const auto& s : stays) {
+      EXPECT_EQ(s.points, stays[0].points) << "nothing moved";
+      EXPECT_EQ(s.impulse, stays[0].impulse);
+      EXPECT_EQ(s.closing, 0) << "both sides stand still";
+      for (const Vector3& p : s.points) EXPECT_NEAR(p.x, xs[i], 0.3f) << "a point under this box, not another's";
+    }
+  }
+}
+
+TEST_F(Contacts, BoxesSleepingOnAFloorThatMovesAwayFallAndEndTheContactOnce) {
+  // Bullet itself would leave sleeping bodies hanging where the floor was, touching it for good.
+  GameObject& floor = Floor();
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 64; ++i) {
+    boxes.push_back(&Box("Box" + std::to_string(i), {static_cast<float>(i % 8) - 3.5f, 0.3f, static_cast<float>(i / 8) - 3.5f},
+                         {0.5f, 0.5f, 0.5f}));
+    Listen(*boxes.back(), "Box" + std::to_string(i));
+  }
+  Step(100);
+  for (GameObject* b : boxes) ASSERT_TRUE(b->GetComponent<Rigidbody>()->IsSleeping());
+  log.clear();
+  floor.transform().setPosition({0, -50, 0});
+  Step(60);
+  for (GameObject* b : boxes) {
+    SCOPED_TRACE(b->name());
+    EXPECT_LT(b->transform().position().y, -1) << "it fell";
+    const std::string exitText = b->name() + ".OnCollisionExit(Floor)";
+    const auto exit = std::find(log.begin(), log.end(), exitText);
+    ASSERT_NE(exit, log.end()) << "the floor left";
+    EXPECT_EQ(std::count(log.begin(), log.end(), exitText), 1);
+    EXPECT_EQ(std::find(exit + 1, log.end(), b->name() + ".OnCollisionStay(Floor)"), log.end());
   }
 }
 
