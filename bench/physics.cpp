@@ -2,6 +2,11 @@
 // floor for 600 steps of 0.02 s, through the engine's world and, side by side, through a plain
 // Bullet world built from the same bodies, shapes, joints, solver and sleep settings (the baseline
 // needs Bullet's own types, so this file reaches into engine/physics/detail).
+//
+// Settling ragdolls is chaotic: the two worlds add their contact pairs in different orders, so
+// the same scene drifts apart within a few steps and when each figure falls asleep is luck. One
+// layout can leave either world with half again the other's work. Each run therefore settles
+// the same eight layouts (start rotations 1.5 degrees apart) in both worlds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +27,7 @@ using namespace engine;
 
 constexpr int kSteps = 600;
 constexpr float kDt = 0.02f;
+constexpr int kLayouts = 16;
 
 // The scene of the benchmark, in the engine's terms.
 struct EngineScene {
@@ -29,15 +35,19 @@ struct EngineScene {
   PhysicsWorld& world;
   // Without sleeping every body stays awake for all 600 steps: the per-step cost of a busy scene,
   // and an overhead figure that does not hang on when each world's bodies happen to fall asleep.
-  explicit EngineScene(bool sleeping) : world(scene.AddSystem<PhysicsWorld>(scene)) {
+  EngineScene(bool sleeping, int layout) : world(scene.AddSystem<PhysicsWorld>(scene)) {
     if (!sleeping) world.setSleepTime(0);
     GameObject& floor = scene.CreateGameObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().setSize({60, 1, 60});
     for (int i = 0; i < 10; ++i) {
+      // Two rows of five, tipped over at different angles and dropped from up to 1.5 m; a
+      // figure's limbs fall on its own body and sometimes on a neighbour's.
       GameObject& figure = scene.CreateGameObject("Figure");
-      figure.transform().setPosition({static_cast<float>(i % 5) * 2.5f - 5, 1.0f + static_cast<float>(i / 5), 6});
-      figure.transform().setRotation(Quat::Euler(0, 0, static_cast<float>(i) * 17.0f));
+      figure.transform().setPosition({static_cast<float>(i % 5) * 2.5f - 5, 1.0f + static_cast<float>(i / 5) * 0.5f,
+                                      4.0f + static_cast<float>(i / 5) * 3.0f});
+      figure.transform().setRotation(
+          Quat::Euler(0, 0, static_cast<float>(i) * 17.0f + static_cast<float>(layout) * 1.5f));
       figure.AddComponent<HumanoidRagdoll>();
     }
     for (int i = 0; i < 100; ++i) {
@@ -170,63 +180,68 @@ int Awake(const btDiscreteDynamicsWorld& world) {
   return n;
 }
 
-// Sum over the steps of the bodies awake after each: the work each world had to do.
-int AwakeBodySteps(bool sleeping, bool raw) {
-  auto engineScene = std::make_unique<EngineScene>(sleeping);
-  std::unique_ptr<RawScene> rawScene = raw ? std::make_unique<RawScene>(engineScene->world.impl()) : nullptr;
-  int sum = 0;
-  for (int i = 0; i < kSteps; ++i) {
-    if (rawScene) {
-      rawScene->Step();
-      sum += Awake(rawScene->world);
-    } else {
-      engineScene->world.Simulate(kDt);
-      sum += Awake(engineScene->world.impl().world);
+// Sum over the layouts and steps of the bodies awake after each step: the work a world had.
+long AwakeBodySteps(bool sleeping, bool raw) {
+  long sum = 0;
+  for (int layout = 0; layout < kLayouts; ++layout) {
+    auto engineScene = std::make_unique<EngineScene>(sleeping, layout);
+    std::unique_ptr<RawScene> rawScene = raw ? std::make_unique<RawScene>(engineScene->world.impl()) : nullptr;
+    for (int i = 0; i < kSteps; ++i) {
+      if (rawScene) {
+        rawScene->Step();
+        sum += Awake(rawScene->world);
+      } else {
+        engineScene->world.Simulate(kDt);
+        sum += Awake(engineScene->world.impl().world);
+      }
     }
   }
   return sum;
 }
 
-void BM_PhysicsEngineWorld(benchmark::State& state) {
+// Times 600 steps of every layout; scenes are built and torn down off the clock.
+template <class Run>
+void TimeLayouts(benchmark::State& state, bool raw, Run run) {
+  const bool sleeping = state.range(0) != 0;
   int awake = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto s = std::make_unique<EngineScene>(state.range(0) != 0);
-    state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) s->world.Simulate(kDt);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    awake = Awake(s->world.impl().world);
-    s.reset();
-    state.ResumeTiming();
+    awake = 0;
+    for (int layout = 0; layout < kLayouts; ++layout) {
+      state.PauseTiming();
+      auto engineScene = std::make_unique<EngineScene>(sleeping, layout);
+      std::unique_ptr<RawScene> rawScene = raw ? std::make_unique<RawScene>(engineScene->world.impl()) : nullptr;
+      state.ResumeTiming();
+      run(*engineScene, rawScene.get());
+      benchmark::ClobberMemory();
+      state.PauseTiming();
+      awake += Awake(rawScene ? rawScene->world : engineScene->world.impl().world);
+      rawScene.reset();
+      engineScene.reset();
+      state.ResumeTiming();
+    }
   }
   state.counters["step_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1000.0,
+      benchmark::Counter(static_cast<double>(state.iterations()) * kLayouts * kSteps / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["awake_at_end"] = awake;
-  state.counters["awake_body_steps"] = AwakeBodySteps(state.range(0) != 0, false);
+  const long work = AwakeBodySteps(sleeping, raw);
+  state.counters["awake_body_steps"] = static_cast<double>(work);
+  // Time per body awake after a step: the layer's cost per unit of work.
+  state.counters["us_per_awake_body_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(work) / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PhysicsEngineWorld(benchmark::State& state) {
+  TimeLayouts(state, false, [](EngineScene& s, RawScene*) {
+    for (int i = 0; i < kSteps; ++i) s.world.Simulate(kDt);
+  });
 }
 
 void BM_PhysicsRawBullet(benchmark::State& state) {
-  int awake = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto engineScene = std::make_unique<EngineScene>(state.range(0) != 0);
-    auto raw = std::make_unique<RawScene>(engineScene->world.impl());
-    state.ResumeTiming();
+  TimeLayouts(state, true, [](EngineScene&, RawScene* raw) {
     for (int i = 0; i < kSteps; ++i) raw->Step();
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    awake = Awake(raw->world);
-    raw.reset();
-    engineScene.reset();
-    state.ResumeTiming();
-  }
-  state.counters["step_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["awake_at_end"] = awake;
-  state.counters["awake_body_steps"] = AwakeBodySteps(state.range(0) != 0, true);
+  });
 }
 
 }  // namespace
