@@ -6,7 +6,7 @@
 // Settling ragdolls is chaotic: the two worlds add their contact pairs in different orders, so
 // the same scene drifts apart within a few steps and when each figure falls asleep is luck. One
 // layout can leave either world with half again the other's work. Each run therefore settles
-// the same eight layouts (start rotations 1.5 degrees apart) in both worlds.
+// the same sixteen layouts (start rotations 1.5 degrees apart) in both worlds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
