@@ -473,6 +473,8 @@ void WorldImpl::AddBody(Rigidbody& rb) {
   auto owned = std::make_unique<BodyEntry>();
   BodyEntry& b = *owned;
   b.rb = &rb;
+  b.gameObject = &rb.gameObject();
+  b.transform = &rb.transform();
   b.ref = Ref<Rigidbody>(&rb);
   b.serial = nextSerial++;
   b.compound = std::make_unique<btCompoundShape>();
@@ -584,6 +586,8 @@ void WorldImpl::AddCollider(Collider& c) {
   ColliderEntry& e = *owned;
   e.world = this;
   e.collider = &c;
+  e.gameObject = &c.gameObject();
+  e.transform = &c.transform();
   e.ref = Ref<Collider>(&c);
   e.serial = nextSerial++;
   e.layer = c.gameObject().layer();

@@ -69,12 +69,12 @@ void WorldImpl::Sync() {
   bool refilter = false;
   for (std::size_t i = 0; i < colliders.size(); ++i) {
     ColliderEntry& e = *colliders[i];
-    const GameObject& go = e.collider->gameObject();
-    const Transform& tr = go.transform();
+    const GameObject& go = *e.gameObject;
+    const Transform& tr = *e.transform;
     bool heardCollision = HasListeners(go, e.listeners, false);
     bool heardTrigger = e.listeners.trigger;
-    if (e.body && &e.body->rb->gameObject() != &go) {
-      const GameObject& bodyObject = e.body->rb->gameObject();
+    if (e.body && e.body->gameObject != &go) {
+      const GameObject& bodyObject = *e.body->gameObject;
       heardCollision = HasListeners(bodyObject, e.body->listeners, false) || heardCollision;
       heardTrigger = heardTrigger || e.body->listeners.trigger;
     }
@@ -119,7 +119,7 @@ void WorldImpl::Sync() {
 
   for (auto& owned : bodies) {
     BodyEntry& b = *owned;
-    if (b.rb->transform().version() != b.syncedVersion) Teleport(b);
+    if (b.transform->version() != b.syncedVersion) Teleport(b);
   }
 }
 
@@ -130,7 +130,7 @@ void WorldImpl::PrepareStep(float dt) {
     // Bullet reads the manifolds of awake bodies during the step: their pairs are read after it.
     if (body.isActive()) body.setUserIndex2(gatherStamp);
     if (b.dampingStep != dt) ApplyDamping(b, dt);
-    if (b.rb->isKinematic() && (b.hasMovePosition || b.hasMoveRotation)) {
+    if ((b.hasMovePosition || b.hasMoveRotation) && b.rb->isKinematic()) {
       const Transform& t = b.rb->transform();
       const Quaternion q = b.hasMoveRotation ? b.moveRotation : t.rotation();
       const Vector3 p = b.hasMovePosition ? b.movePosition : t.position();
@@ -166,7 +166,9 @@ void WorldImpl::WriteBack() {
   bool mixedDepths = false;
   for (auto& owned : bodies) {
     BodyEntry& b = *owned;
-    const bool moved = b.rb->isKinematic() ? (b.hasMovePosition || b.hasMoveRotation) : b.body->isActive();
+    // Kinematic bodies never sleep; they moved only when told to.
+    const btRigidBody& body = *b.body;
+    const bool moved = body.isActive() && (!body.isKinematicObject() || b.hasMovePosition || b.hasMoveRotation);
     if (!moved) continue;
     if (!writeBack.empty() && writeBack.front().first != b.depth) mixedDepths = true;
     writeBack.emplace_back(b.depth, &b);
@@ -179,15 +181,15 @@ void WorldImpl::WriteBack() {
   for (auto& [depth, bp] : writeBack) {
     BodyEntry& b = *bp;
     btRigidBody& body = *b.body;
-    Transform& t = b.rb->transform();
+    Transform& t = *b.transform;
     const btTransform& w = body.getWorldTransform();
     const Quaternion q = FromBt(w.getRotation());
     t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b.com, q);
     b.hasMovePosition = b.hasMoveRotation = false;
     b.syncedVersion = t.version();
-    for (ColliderEntry* s : b.solids) s->syncedVersion = s->collider->transform().version();
+    for (ColliderEntry* s : b.solids) s->syncedVersion = s->transform->version();
     if (!b.triggers.empty()) PlaceTriggers(b);
-    if (!b.rb->isKinematic()) {
+    if (!body.isKinematicObject()) {
       const btVector3 av = body.getAngularVelocity();
       const float max = b.rb->maxAngularVelocity();
       if (av.length2() > max * max) body.setAngularVelocity(av * (max / av.length()));

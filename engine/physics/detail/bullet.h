@@ -46,6 +46,8 @@ struct ListenerCache {
 struct ColliderEntry {
   WorldImpl* world = nullptr;
   Collider* collider = nullptr;
+  const GameObject* gameObject = nullptr;  // the collider's, kept here so a step touches less
+  const Transform* transform = nullptr;
   Ref<Collider> ref;
   std::uint64_t serial = 0;  // order of entering the world: the stable order of everything
   std::unique_ptr<btCollisionShape> shape;
@@ -71,6 +73,8 @@ struct ColliderEntry {
 
 struct BodyEntry {
   Rigidbody* rb = nullptr;
+  const GameObject* gameObject = nullptr;  // the body's, kept here so a step touches less
+  Transform* transform = nullptr;
   Ref<Rigidbody> ref;
   std::uint64_t serial = 0;
   std::unique_ptr<btRigidBody> body;
