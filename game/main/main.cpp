@@ -198,8 +198,8 @@ engine::Routine Main::CoLevel() {
       });
     }
     if (systemService) systemService->OnLevelStart(true);
+    BeginReport();
   }
-  BeginReport();
 
   ManualCoroutine routine(level->CoLevel());
   while (routine.MoveNext()) {
@@ -262,6 +262,8 @@ engine::Routine Main::CoRewardLevel() {
     p->SetHand(game.rewardData->handMaster->name, *level);
     p->TargetEnabled = true;
   }
+  // The showroom's entry covers the time its window is up: the level itself ends at once.
+  BeginReport();
   engine::GameObject* windowTempl = resources ? resources->LoadPrefab("Windows/UiRewardHandWindow") : nullptr;
   engine::Transform* root = mainUi ? mainUi->windowRoot.get() : nullptr;
   if (windowTempl) {

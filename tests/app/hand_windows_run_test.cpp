@@ -96,6 +96,11 @@ TEST_F(HandWindowsRunTest, AutoplayTakesTheFreeHandWearsItAndLaterSwitchesBack) 
   const std::vector<std::string> got = Lines(r);
   ASSERT_GE(got.size(), expected.size()) << r.output;
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + expected.size()), expected);
+  for (const auto& l : r.levels) {
+    if (l["path"] == "RewardLevels/RewardLevel") {
+      EXPECT_GT(l["frames"].get<int>(), 30) << "the showroom's entry counts the frames its window was up";
+    }
+  }
   EXPECT_NE(r.log.find("[UiRewardHandWindow.CoOpen] HandToy False"), std::string::npos);
   EXPECT_NE(r.log.find("[UiRewardHandWindow.CoOpen] HandCat False"), std::string::npos);
 
