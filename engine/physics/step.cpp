@@ -94,11 +94,11 @@ void WorldImpl::Sync() {
       continue;
     }
     if (e.object) {
-      // What rested on a static collider that moves must not sleep on where it was.
+      // What rested on a static collider that moves must not sleep on where it was (and, awake,
+      // has its pairs read again after the step).
       if (!e.body && !e.trigger) WakeTouching(e.object.get());
       e.object->setWorldTransform(ColliderFrame(e));
       world.updateSingleAabb(e.object.get());
-      contactsStale = true;
     } else if (e.body) {
       const btTransform local = BodyFrame(*e.body).inverse() * ColliderFrame(e);
       if (!SameTransform(local, e.localInBody)) {

@@ -155,8 +155,8 @@ struct WorldImpl {
   // Number of the next contact gather. Bodies awake before a step and objects whose manifolds
   // Bullet released carry it in their user index 2 until that gather.
   int gatherStamp = 1;
-  // Set by every change of colliders, bodies, filters or listeners, and by a static collider
-  // that moves: the next gather reads every manifold instead of carrying resting pairs over.
+  // Set by every change of colliders, bodies, filters or listeners: the next gather reads every
+  // manifold instead of carrying resting pairs over.
   bool contactsStale = true;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
