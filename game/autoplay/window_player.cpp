@@ -46,6 +46,19 @@ bool WindowPlayer::Tap(engine::Input& input, const std::string& name) {
   return true;
 }
 
+bool WindowPlayer::TimeToTap(bool& seen) {
+  if (!seen) {
+    seen = true;
+    delay_ = kReadFrames;
+  }
+  if (delay_ > 0) {
+    --delay_;
+    return false;
+  }
+  delay_ = kReadFrames;  // if a tap is lost, try again later rather than every frame
+  return true;
+}
+
 bool WindowPlayer::CloseAd(engine::Input& input) {
   // In a window the network's full-screen ad waits for its X (headless it closes by itself); a
   // person does not tap the ad meanwhile.
@@ -56,16 +69,7 @@ bool WindowPlayer::CloseAd(engine::Input& input) {
   }
   const char* name = Sdk::kCloseControlName;
   if (!engine::LocateUiObject(scene_, name)) return true;
-  if (!sawAdClose_) {
-    sawAdClose_ = true;
-    delay_ = kReadFrames;
-  }
-  if (delay_ > 0) {
-    --delay_;
-    return true;
-  }
-  delay_ = kReadFrames;
-  Tap(input, name);
+  if (TimeToTap(sawAdClose_)) Tap(input, name);
   return true;
 }
 
@@ -75,15 +79,7 @@ bool WindowPlayer::RewardWindow(engine::Input& input) {
     sawReward_ = false;
     return false;
   }
-  if (!sawReward_) {
-    sawReward_ = true;
-    delay_ = kReadFrames;
-  }
-  if (delay_ > 0) {
-    --delay_;
-    return true;
-  }
-  delay_ = kReadFrames;  // if a tap is lost, try again later rather than every frame
+  if (!TimeToTap(sawReward_)) return true;
   if (Shown(window->getFreeButton)) Tap(input, window->getFreeButton->gameObject().name());
   else if (Shown(window->playAdButton)) Tap(input, window->playAdButton->gameObject().name());
   return true;
@@ -95,15 +91,7 @@ bool WindowPlayer::SelectWindow(engine::Input& input) {
     sawSelect_ = false;
     return false;
   }
-  if (!sawSelect_) {
-    sawSelect_ = true;
-    delay_ = kReadFrames;
-  }
-  if (delay_ > 0) {
-    --delay_;
-    return true;
-  }
-  delay_ = kReadFrames;
+  if (!TimeToTap(sawSelect_)) return true;
   const bool tapped = !switchTo_.empty() && Tap(input, "HandItem_" + switchTo_);
   if (!tapped && window->closeButton) Tap(input, window->closeButton->gameObject().name());
   switchTo_.clear();

@@ -28,6 +28,8 @@ class WindowPlayer {
 
  private:
   bool Tap(engine::Input& input, const std::string& name);
+  // A person looks at what just appeared for a moment before tapping it; `seen` marks that it is up.
+  bool TimeToTap(bool& seen);
   bool CloseAd(engine::Input& input);
   bool RewardWindow(engine::Input& input);
   bool SelectWindow(engine::Input& input);

@@ -65,7 +65,14 @@ MediationSdkSettings Quiet() {
 
 class LocalMediationTest : public ::testing::Test {
  protected:
-  LocalMediationTest() { scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125)); }
+  LocalMediationTest() { UseTestClock(scene); }
+  static void UseTestClock(engine::Scene& s) { s.time().setClock(std::make_unique<engine::FixedStepClock>(0.125)); }
+
+  // For a table row that needs a scene of its own: the same 1/8 s clock and a headless stand-in.
+  LocalMediationSdk& MakeIn(engine::Scene& own, const MediationSdkSettings& settings) {
+    UseTestClock(own);
+    return own.AddSystem<LocalMediationSdk>(own, dir.path() / "sdk", settings, false);
+  }
 
   LocalMediationSdk& Make(MediationSdkSettings settings, bool interactive = false) {
     sdk = &scene.AddSystem<LocalMediationSdk>(scene, dir.path() / "sdk", settings, interactive);
@@ -123,13 +130,12 @@ TEST_F(LocalMediationTest, LoadsFailByFillRateAndWithoutNetwork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125));
     engine::DeviceProfile device;
     device.reachable = c.reachable;
     scene.SetService(&device);
     MediationSdkSettings settings = Quiet();
     settings.fillRate = c.fill;
-    auto& sdk = scene.AddSystem<LocalMediationSdk>(scene, dir.path() / "sdk", settings, false);
+    auto& sdk = MakeIn(scene, settings);
     int code = 0;
     std::vector<std::string> seen;
     sdk.events().interstitialLoaded.Add([&](const std::string&, const MediationAdInfo&) { seen.push_back("interstitial_loaded"); });
@@ -154,8 +160,7 @@ TEST_F(LocalMediationTest, RewardedAdsRewardAtTheEndUnlessConfiguredNot) {
     MediationSdkSettings settings = Quiet();
     settings.grantReward = grant;
     engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125));
-    auto& sdk = scene.AddSystem<LocalMediationSdk>(scene, dir.path() / "sdk", settings, false);
+    auto& sdk = MakeIn(scene, settings);
     CallbackLog log(sdk.events(), scene);
     sdk.Initialize();
     scene.RunFrames(4);
@@ -189,8 +194,7 @@ TEST_F(LocalMediationTest, ConfiguredFailuresClicksAndStuckAds) {
     settings.stuckRate = c.stuck;
     settings.clickRate = c.click;
     engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125));
-    auto& sdk = scene.AddSystem<LocalMediationSdk>(scene, dir.path() / "sdk", settings, false);
+    auto& sdk = MakeIn(scene, settings);
     CallbackLog log(sdk.events(), scene);
     sdk.Initialize();
     scene.RunFrames(4);
@@ -242,8 +246,7 @@ TEST_F(LocalMediationTest, TheSameSeedDrawsTheSameFills) {
     settings.loadSeconds = 0;
     settings.seed = seed;
     engine::Scene scene;
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125));
-    auto& sdk = scene.AddSystem<LocalMediationSdk>(scene, dir.path() / "sdk", settings, false);
+    auto& sdk = MakeIn(scene, settings);
     std::string out;
     sdk.events().interstitialLoaded.Add([&](const std::string&, const MediationAdInfo&) { out += 'F'; });
     sdk.events().interstitialLoadFailed.Add([&](const std::string&, const MediationErrorInfo&) { out += '-'; });
