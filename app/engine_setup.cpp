@@ -4,6 +4,7 @@
 #include "engine/anim/register.h"
 #include "engine/audio/audio_system.h"
 #include "engine/camera/register.h"
+#include "engine/fracture/fracture.h"
 #include "engine/fracture/register.h"
 #include "engine/audio/register.h"
 #include "engine/audio/sdl/sdl_audio_backend.h"
@@ -32,6 +33,16 @@
 #include "services/system_service.h"
 
 namespace app {
+
+namespace {
+
+// A seed for one of the run's generators, apart from the shared one that takes --seed as it is.
+std::uint32_t StreamSeed(std::uint32_t seed, std::uint32_t stream) {
+  std::uint64_t x = (static_cast<std::uint64_t>(stream) << 32 | seed) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(x >> 32) ^ static_cast<std::uint32_t>(x);
+}
+
+}  // namespace
 
 void RegisterAllTypes() {
   engine::RegisterInputTypes();
@@ -94,7 +105,14 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
   out.resources = &scene.AddSystem<engine::Resources>(assetRoot);
   engine::PhysicsWorld& physics = scene.AddSystem<engine::PhysicsWorld>(scene);
   engine::LoadPhysicsSettings(*out.resources, &physics);
-  scene.AddSystem<engine::TweenManager>(scene);
+  // --seed governs every generator of the run: the shakes' and the cuts' own streams follow it too,
+  // so another seed gives another run (without it each keeps its fixed default).
+  if (options.seed) {
+    scene.AddSystem<engine::TweenManager>(scene, StreamSeed(*options.seed, 1));
+    scene.AddSystem<engine::FracturePool>(scene, StreamSeed(*options.seed, 2));
+  } else {
+    scene.AddSystem<engine::TweenManager>(scene);
+  }
   scene.AddSystem<engine::AnimationSystem>(scene);
   scene.AddSystem<engine::AudioSystem>(scene, options.headless ? std::unique_ptr<engine::AudioBackend>(
                                                                      std::make_unique<engine::NullAudioBackend>())

@@ -22,7 +22,8 @@ Main* BuildGameScene(engine::Scene& scene, engine::Resources& resources, std::st
   return main;
 }
 
-bool WriteReport(const std::filesystem::path& file, const Main& main, std::string* error) {
+bool WriteReport(const std::filesystem::path& file, const Main& main, const std::string& stateHash,
+                 std::string* error) {
   nlohmann::ordered_json levels = nlohmann::ordered_json::array();
   int completed = 0, failed = 0, kills = 0, frames = 0;
   double seconds = 0;
@@ -45,6 +46,7 @@ bool WriteReport(const std::filesystem::path& file, const Main& main, std::strin
   report["totals"] = {{"levels", report["levels"].size()}, {"completed", completed}, {"failed", failed},
                       {"kills", kills},   {"frames", frames},  {"seconds", seconds},
                       {"level", Main::user.level}, {"killCount", Main::user.killCount}};
+  report["stateHash"] = stateHash;
   return engine::WriteFileAtomic(file, report.dump(2) + "\n", error);
 }
 

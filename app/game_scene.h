@@ -17,7 +17,9 @@ namespace app {
 // has no Main.
 Main* BuildGameScene(engine::Scene& scene, engine::Resources& resources, std::string* error);
 
-// {"levels": [{"index", "path", "result", "kills", "frames", "seconds"}, ...], "totals": {...}}
-bool WriteReport(const std::filesystem::path& file, const Main& main, std::string* error);
+// {"levels": [{"index", "path", "result", "kills", "frames", "seconds"}, ...], "totals": {...},
+//  "stateHash": "<16 hex digits>"}
+bool WriteReport(const std::filesystem::path& file, const Main& main, const std::string& stateHash,
+                 std::string* error);
 
 }  // namespace app

@@ -128,6 +128,8 @@ const std::vector<Flag>& Flags() {
          o.reportFile = v;
          return std::string();
        }},
+      {"--state-hash", nullptr, "print a hash of every body's pose and every enemy's state when the run ends",
+       [](Options& o, const std::string&) { o.stateHash = true; return std::string(); }},
       {"--autoplay", nullptr, "a bot plays the game (punches living enemies); prints a summary at exit",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--levels", "N", "stop once N levels have ended (won, lost or restarted)",

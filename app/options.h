@@ -29,7 +29,8 @@ struct Options {
   std::vector<std::string> abOverrides;             // PREFIX=VALUE, checked against the game's tests
   bool showcase = false;
   bool autoplay = false;
-  std::optional<long long> levels;                 // stop once this many levels have ended                           // a bot plays, and a summary is printed at exit
+  std::optional<long long> levels;                 // stop once this many levels have ended
+  bool stateHash = false;                          // print the hash of the final state at exit
   std::optional<std::string> levelTable;           // play this level table
   std::optional<std::string> levelPath;            // play only this level template, for ever
   std::optional<std::filesystem::path> reportFile; // JSON of the levels played, written at exit

@@ -17,6 +17,7 @@
 #include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
 #include "game/main/main.h"
+#include "game/main/state_hash.h"
 #include "services/ab_test.h"
 #include "services/app_platform.h"
 #include "services/sdk/local_firebase_sdk.h"
@@ -169,9 +170,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
 
   prefs.Save();
   int status = 0;
+  const std::string stateHash = StateHashText(StateHash(scene));
   if (main && options.reportFile) {
     std::string error;
-    if (!WriteReport(*options.reportFile, *main, &error)) {
+    if (!WriteReport(*options.reportFile, *main, stateHash, &error)) {
       err << "stretchy: cannot write the report: " << error << "\n";
       status = 1;
     }
@@ -192,6 +194,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     out << "autoplay: " << levels.size() << " levels played, " << won << " won, " << kills << " kills, "
         << t.frameCount() << " frames in " << wall << " s (" << (wall > 0 ? t.frameCount() / wall : 0.0) << " fps)\n";
   }
+  if (options.stateHash) out << "stretchy: state hash " << stateHash << "\n";
   out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";
   engine::Debug::Log("stretchy stopped after " + std::to_string(t.frameCount()) + " frames");
   engine::Debug::ClosePlayerLog();

@@ -6,10 +6,12 @@ using app::ParseOptions;
 
 TEST(OptionsTest, GoodCommandLines) {
   const auto r = ParseOptions({"--headless", "--frames", "600", "--seconds=2.5", "--fps", "30",
-                               "--seed", "42", "--data-dir", "/tmp/x", "--development"});
+                               "--seed", "42", "--data-dir", "/tmp/x", "--development", "--state-hash"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
   EXPECT_TRUE(r.options.development);
+  EXPECT_TRUE(r.options.stateHash);
+  EXPECT_FALSE(ParseOptions({}).options.stateHash);
   EXPECT_EQ(*r.options.frames, 600);
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
   EXPECT_DOUBLE_EQ(r.options.fps, 30);
