@@ -1,6 +1,7 @@
 #include "services/build_config.h"
 
 #include "engine/core/file_io.h"
+#include "engine/core/json_read.h"
 
 namespace Orvane::HyperCasual {
 
@@ -12,12 +13,10 @@ std::string BuildConfig::Load(const std::filesystem::path& file, BuildConfig& ou
 }
 
 std::string BuildConfig::Parse(std::string_view text, std::string source, BuildConfig& out) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return source + ": not valid JSON: " + e.what();
-  }
+  std::string error;
+  std::optional<nlohmann::json> parsed = engine::ReadJson<nlohmann::json>(text, &error);
+  if (!parsed) return source + ": " + error;
+  nlohmann::json& j = *parsed;
   if (!j.is_object()) return source + ": the build settings must be a JSON object";
   out.source_ = std::move(source);
   out.values_ = std::move(j);

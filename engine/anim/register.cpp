@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/jiggle_bones.h"
+#include "engine/core/json_read.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 
@@ -11,12 +12,13 @@ namespace engine {
 
 namespace {
 std::shared_ptr<Asset> ParseJson(const LoadInput& in, ReadContext& ctx, Json& out) {
-  try {
-    out = Json::parse(in.bytes);
-  } catch (const std::exception& e) {
-    ctx.Error(std::string("not valid JSON: ") + e.what());
+  std::string error;
+  std::optional<Json> parsed = ReadJson<Json>(in.bytes, &error);
+  if (!parsed) {
+    ctx.Error(error);
     return nullptr;
   }
+  out = std::move(*parsed);
   return std::make_shared<Asset>();
 }
 }  // namespace

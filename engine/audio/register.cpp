@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
+#include "engine/core/json_read.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 
@@ -19,14 +20,13 @@ void RegisterAudioTypes() {
     return clip;
   });
   Resources::RegisterLoader<AudioClip>({".sfx"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
-    Json j;
-    try {
-      j = Json::parse(in.bytes);
-    } catch (const Json::parse_error& e) {
-      ctx.Error(std::string("not valid JSON: ") + e.what());
+    std::string error;
+    const std::optional<Json> j = ReadJson<Json>(in.bytes, &error);
+    if (!j) {
+      ctx.Error(error);
       return nullptr;
     }
-    return SynthesizeClip(j, in.resourcePath, ctx);
+    return SynthesizeClip(*j, in.resourcePath, ctx);
   });
 }
 

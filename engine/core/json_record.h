@@ -18,16 +18,16 @@ std::string ToJson(const T& record, bool prettyPrint = false) {
   return prettyPrint ? j.dump(4) : j.dump();
 }
 
+namespace detail {
+// The parsed text, or false with `error` (if given) naming the problem and its line and column.
+bool ParseRecordText(std::string_view text, Json& out, std::string* error);
+}  // namespace detail
+
 // On any problem the record is left as it was and `error` says what and where.
 template <class T>
 bool FromJson(std::string_view text, T& record, std::string* error = nullptr) {
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    if (error) *error = std::string("not valid JSON: ") + e.what();
-    return false;
-  }
+  if (!detail::ParseRecordText(text, j, error)) return false;
   std::vector<std::string> errors;
   ReadContext ctx;
   ctx.file = "record";

@@ -9,6 +9,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_read.h"
 
 namespace engine {
 
@@ -41,16 +42,6 @@ std::optional<std::string> CheckValue(const std::string& key, const nlohmann::or
   if (value.is_string()) return std::nullopt;
   return "the value of \"" + key + "\" is " + KindName(value) +
          " (expected an integer, a number with a decimal point, or a string)";
-}
-
-// The parser's message without its "[json.exception...] " tag.
-std::string ParseErrorText(const nlohmann::json::exception& error) {
-  std::string text = error.what();
-  if (const auto tagEnd = text.find("] "); text.starts_with("[json.exception") &&
-                                           tagEnd != std::string::npos) {
-    text.erase(0, tagEnd + 2);
-  }
-  return text;
 }
 
 // The first free name of "<file>.corrupt", "<file>.corrupt.2", ... so no kept file is replaced.
@@ -86,22 +77,16 @@ void PlayerPrefs::Load() {
   std::optional<std::string> problem;
   std::string readError;
   const std::optional<std::string> text = ReadFile(file_, &readError);
-  if (!text) {
+  std::optional<nlohmann::ordered_json> parsed;
+  if (!text || !(parsed = ReadJson(*text, &readError))) {
     problem = readError;
+  } else if (!parsed->is_object()) {
+    problem = "the top level is " + KindName(*parsed) + ", not an object";
   } else {
-    try {
-      auto parsed = nlohmann::ordered_json::parse(*text);
-      if (!parsed.is_object()) {
-        problem = "the top level is " + KindName(parsed) + ", not an object";
-      } else {
-        for (const auto& [key, value] : parsed.items()) {
-          if ((problem = CheckValue(key, value))) break;
-        }
-        if (!problem) values_ = std::move(parsed);
-      }
-    } catch (const nlohmann::json::exception& error) {  // syntax errors and number overflow
-      problem = ParseErrorText(error);
+    for (const auto& [key, value] : parsed->items()) {
+      if ((problem = CheckValue(key, value))) break;
     }
+    if (!problem) values_ = std::move(*parsed);
   }
   if (!problem) return;
 

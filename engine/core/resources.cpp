@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_read.h"
 #include "engine/core/prefab.h"
 
 namespace engine {
@@ -24,13 +25,14 @@ void RegisterBuiltInLoaders() {
     return std::shared_ptr<Asset>(a);
   });
   Resources::RegisterLoader<JsonAsset>({".json"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
-    auto a = std::make_shared<JsonAsset>();
-    try {
-      a->json = Json::parse(in.bytes);
-    } catch (const Json::parse_error& e) {
-      ctx.Error(std::string("not valid JSON: ") + e.what());
+    std::string error;
+    std::optional<Json> parsed = ReadJson<Json>(in.bytes, &error);
+    if (!parsed) {
+      ctx.Error(error);
       return nullptr;
     }
+    auto a = std::make_shared<JsonAsset>();
+    a->json = std::move(*parsed);
     return a;
   });
 }
@@ -159,12 +161,10 @@ GameObject* Resources::LoadPrefabFile(const std::string& path, std::vector<std::
   Json json;
   if (!bytes) {
     errors.push_back(fileName + ": " + readError);
+  } else if (std::optional<Json> parsed = ReadJson<Json>(*bytes, &readError)) {
+    json = std::move(*parsed);
   } else {
-    try {
-      json = Json::parse(*bytes);
-    } catch (const Json::parse_error& e) {
-      errors.push_back(fileName + ": not valid JSON: " + e.what());
-    }
+    errors.push_back(fileName + ": " + readError);
   }
   GameObject* root = nullptr;
   if (errors.size() == before) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_read.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -87,15 +88,14 @@ InputScriptResult ParseInputScript(const Json& json, const std::string& file) {
 }
 
 InputScriptResult ParseInputScript(std::string_view text, const std::string& file) {
-  Json json;
-  try {
-    json = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  std::string error;
+  const std::optional<Json> json = ReadJson<Json>(text, &error);
+  if (!json) {
     InputScriptResult result;
-    result.errors.push_back(file + ": not valid JSON: " + e.what());
+    result.errors.push_back(file + ": " + error);
     return result;
   }
-  return ParseInputScript(json, file);
+  return ParseInputScript(*json, file);
 }
 
 InputScriptResult LoadInputScript(const std::filesystem::path& path) {

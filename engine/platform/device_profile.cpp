@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
+
 namespace engine {
 
 namespace {
@@ -39,13 +41,9 @@ bool PositivePair(const json& j, int& a, int& b) {
 
 DeviceProfileParse ParseDeviceProfile(std::string_view text, const DeviceProfile& defaults) {
   DeviceProfileParse out;
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    out.error = std::string("not valid JSON: ") + e.what();
-    return out;
-  }
+  std::optional<json> parsed = engine::ReadJson<json>(text, &out.error);
+  if (!parsed) return out;
+  const json& j = *parsed;
   if (!j.is_object()) {
     out.error = "expected a JSON object, got " + KindOf(j);
     return out;

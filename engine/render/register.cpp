@@ -1,5 +1,6 @@
 #include "engine/render/register.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 #include "engine/render/camera.h"
@@ -26,17 +27,15 @@ namespace engine {
 namespace {
 
 std::optional<Json> ParseObject(const LoadInput& in, ReadContext& ctx) {
-  try {
-    Json j = Json::parse(in.bytes);
-    if (!j.is_object()) {
-      ctx.Error("expected a JSON object, got " + JsonKindName(j));
-      return std::nullopt;
-    }
-    return j;
-  } catch (const Json::parse_error& e) {
-    ctx.Error(std::string("not valid JSON: ") + e.what());
-    return std::nullopt;
+  std::string error;
+  std::optional<Json> j = ReadJson<Json>(in.bytes, &error);
+  if (!j) {
+    ctx.Error(error);
+  } else if (!j->is_object()) {
+    ctx.Error("expected a JSON object, got " + JsonKindName(*j));
+    j.reset();
   }
+  return j;
 }
 
 // Reads each key of `section` (an object) into the material with `read`.

@@ -1,5 +1,6 @@
 #include "engine/ui/register.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 #include "engine/ui/button.h"
@@ -23,13 +24,13 @@ std::shared_ptr<Asset> LoadFont(const LoadInput& in, ReadContext& ctx) {
 
 // {"texture": "Textures/Atlas", "rect": [x, y, width, height]}; "rect" is optional.
 std::shared_ptr<Asset> LoadSpriteFile(const LoadInput& in, ReadContext& ctx) {
-  Json j;
-  try {
-    j = Json::parse(in.bytes);
-  } catch (const Json::parse_error& e) {
-    ctx.Error(std::string("not valid JSON: ") + e.what());
+  std::string error;
+  const std::optional<Json> parsed = ReadJson<Json>(in.bytes, &error);
+  if (!parsed) {
+    ctx.Error(error);
     return nullptr;
   }
+  const Json& j = *parsed;
   if (!j.is_object()) {
     ctx.Error("expected an object with \"texture\" and optionally \"rect\"");
     return nullptr;

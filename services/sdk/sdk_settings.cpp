@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_io.h"
+#include "engine/core/json_read.h"
 
 namespace Orvane::HyperCasual {
 
@@ -154,12 +155,10 @@ bool ParseFirebaseDependencyStatus(std::string_view name, FirebaseDependencyStat
 }
 
 std::string ParseSdkSettings(std::string_view text, std::string_view source, SdkSettings& out) {
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return std::string(source) + ": not valid JSON: " + e.what();
-  }
+  std::string parseError;
+  const std::optional<Json> parsed = engine::ReadJson<Json>(text, &parseError);
+  if (!parsed) return std::string(source) + ": " + parseError;
+  const Json& root = *parsed;
   if (!root.is_object()) return std::string(source) + ": the settings must be a JSON object";
 
   SdkSettings settings = out;

@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/data/user_data.h"
 #include "run_stretchy.h"
-#include "services/build_config.h"
-#include "services/hybrid_casual/local_save_data_utility.h"
+#include "saved_progress.h"
 
 namespace {
 
@@ -53,15 +51,8 @@ class HandWindowsRunTest : public ::testing::Test {
 
   // The progress the run saved, read as the game reads it.
   bool Saved(UserData& out) const {
-    RegisterUserDataTypes();
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / UserData::_fileName));
-    Orvane::HyperCasual::BuildConfig config;
-    EXPECT_EQ(Orvane::HyperCasual::BuildConfig::Load(Orvane::HyperCasual::DefaultBuildConfigPath(STRETCHY_SOURCE_DIR), config), "");
-    if (auto key = config.GetString("save_key")) UserData::SetKey(*key);
-    Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory(dir / "data");
-    const bool ok = Orvane::HybridCasual::LocalSaveDataUtility::TryLoad(UserData::_fileName, UserData::_key, out);
-    Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory({});
-    return ok;
+    return app_test::ReadSavedProgress(dir / "data", out);
   }
 
   void WriteFile(const std::string& name, const std::string& text) {

@@ -110,6 +110,10 @@ TEST(RunTest, BadRunFilesAreUsageErrors) {
   std::ofstream(dir / "device.json") << R"({"screen": [1080, 2400], "dpi": "high"})";
   std::ofstream(dir / "input.json") << R"([{"frame": 3, "jump": [1, 2]}])";
   std::ofstream(dir / "sdk.json") << R"({"analytics": {"bogus": 1}})";
+  // Valid JSON text, but a number no double holds.
+  std::ofstream(dir / "huge_device.json") << R"({"dpi": 1e400})";
+  std::ofstream(dir / "huge_input.json") << R"([{"frame": 3, "up": [1e400, 2]}])";
+  std::ofstream(dir / "huge_sdk.json") << "{\n  \"ads\": {\"fillRate\": 1e400}}";
   struct Case {
     std::string args;
     const char* mentions;
@@ -118,6 +122,9 @@ TEST(RunTest, BadRunFilesAreUsageErrors) {
       {"--device " + (dir / "device.json").string(), "dpi"},
       {"--input " + (dir / "input.json").string(), "jump"},
       {"--sdk " + (dir / "sdk.json").string(), "bogus"},
+      {"--device " + (dir / "huge_device.json").string(), "huge_device.json: not valid JSON: line 1, column 9: number overflow"},
+      {"--input " + (dir / "huge_input.json").string(), "huge_input.json: not valid JSON: line 1, column 22: number overflow"},
+      {"--sdk " + (dir / "huge_sdk.json").string(), "huge_sdk.json: not valid JSON: line 2, column 23: number overflow"},
       {"--screenshot nope", "--screenshot"},
       {"--ab NoEquals", "--ab"},
   };

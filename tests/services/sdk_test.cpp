@@ -48,6 +48,7 @@ TEST(SdkSettingsTest, UsageErrorsNameTheKey) {
       {R"({"attribution": {"attribution": {"cost": 3}}})", "sdk.json: \"attribution.attribution.cost\" is not a known setting"},
       {"[1]", "sdk.json: the settings must be a JSON object"},
       {"{", "sdk.json: not valid JSON"},
+      {R"({"ads": {"fillRate": 1e400}})", "sdk.json: not valid JSON: line 1, column 22: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -260,7 +260,9 @@ TEST_F(ContentTest, EveryBrokenFixtureNamesFileAndPlace) {
        "Broken/f.prefab: R/Props/Crate: overrides[0]: no object at path 'Nope' in the instance"},
       {"override field", R"({"name": "R", "children": [{"prefab": "Props/Crate", "overrides": [{"path": "Lid", "component": "Spinner", "fields": {}}]}]})",
        "overrides[0]: 'Lid' has no component 'Spinner' to override"},
-      {"not JSON", "{\"name\": \"R\",\n  oops}", "Broken/f.prefab: not valid JSON: "},
+      {"not JSON", "{\"name\": \"R\",\n  oops}", "Broken/f.prefab: not valid JSON: line 2, column 3: "},
+      {"number too large", "{\"name\": \"R\", \"transform\": {\"position\": [0, 1e400, 0]}}",
+       "Broken/f.prefab: not valid JSON: line 1, column 45: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,15 +339,17 @@ TEST_F(ContentTest, ValidationReportsEveryProblemAsPathPlaceProblem) {
   assets.Write("Broken/a.prefab", R"({"name": "A", "components": [{"type": "Nope"}]})");
   assets.Write("Broken/b.prefab", R"({"name": "B", "components": [{"type": "Spinner", "fields": {"count": "x", "speed": true}}]})");
   assets.Write("Data/bad.json", "{ nope");
+  assets.Write("Data/huge.json", "[1e400]");
   assets.Write("Data/readme.md", "notes are fine");
   assets.Write("Data/mystery.xyz", "?");
   const auto problems = resources->ValidateAll();
-  ASSERT_EQ(problems.size(), 5u);
+  ASSERT_EQ(problems.size(), 6u);
   EXPECT_EQ(problems[0], "Broken/a.prefab: A: components[0]: unknown component type 'Nope'");
   EXPECT_EQ(problems[1], "Broken/b.prefab: B: Spinner.count: expected a whole number, got a string (\"x\")");
   EXPECT_EQ(problems[2], "Broken/b.prefab: B: Spinner.speed: expected a number, got a bool (true)");
   EXPECT_EQ(problems[3].rfind("Data/bad.json: not valid JSON", 0), 0u) << problems[3];
-  EXPECT_EQ(problems[4], "Data/mystery.xyz: unknown kind of asset (no loader for '.xyz')");
+  EXPECT_EQ(problems[4], "Data/huge.json: not valid JSON: line 1, column 2: number overflow parsing '1e400'");
+  EXPECT_EQ(problems[5], "Data/mystery.xyz: unknown kind of asset (no loader for '.xyz')");
 }
 
 // ---- saved records ----
@@ -368,8 +372,10 @@ TEST(JsonRecordTest, KeyOrderDefaultsAndErrors) {
   EXPECT_EQ(unchanged.hp, 42);
   EXPECT_FLOAT_EQ(unchanged.speed, 1.5f) << "a failed read changes nothing";
   EXPECT_NE(error.find("hp: expected a whole number"), std::string::npos) << error;
-  EXPECT_FALSE(FromJson("{broken", unchanged, &error));
-  EXPECT_NE(error.find("not valid JSON"), std::string::npos);
+  for (const char* text : {"{broken", R"({"hp": 1e400})"}) {
+    EXPECT_FALSE(FromJson(text, unchanged, &error)) << text;
+    EXPECT_NE(error.find("not valid JSON: line 1"), std::string::npos) << error;
+  }
 }
 
 TEST_F(ContentTest, ADisabledComponentLoadsDisabledAndStaysQuietInCopies) {

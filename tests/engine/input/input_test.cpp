@@ -129,6 +129,7 @@ TEST(InputScript, BrokenEntriesNameTheEntryAndTheKey) {
       {R"([{"frame": 1, "tap": "A", "finger": 1}])", "entry 0: \"finger\": unknown key"},
       {R"([3])", "entry 0: expected an object"},
       {R"([{"frame": 1,)", "demo.json: not valid JSON"},
+      {R"([{"frame": 1e400, "up": [1, 2]}])", "demo.json: not valid JSON: line 1, column 12: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -43,6 +43,7 @@ TEST(DeviceProfile, ParsesOverDefaults) {
       {"vibrator as a number", R"({"vibrator": 1})", std::nullopt, "\"vibrator\""},
       {"not an object", R"([1, 2])", std::nullopt, "object"},
       {"not JSON", R"({"dpi": )", std::nullopt, "JSON"},
+      {"dpi too large for a double", R"({"dpi": 1e400})", std::nullopt, "line 1, column 9: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -93,6 +93,10 @@ TEST_F(UserDataTest, UnreadableFilesStartANewRecordAndAreKeptAside) {
        [](const UserDataTest& t) {
          engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":3,)", UserData::_key, 9));
        }},
+      {"a number too large for a double",
+       [](const UserDataTest& t) {
+         engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":3,"killCount":1e400})", UserData::_key, 9));
+       }},
       {"wrongly typed level",
        [](const UserDataTest& t) {
          engine::WriteFileAtomic(t.file(), LocalSaveDataUtility::Scramble(R"({"level":"x"})", UserData::_key, 9));
