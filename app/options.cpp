@@ -139,6 +139,36 @@ const std::vector<Flag>& Flags() {
          o.levels = n;
          return std::string();
        }},
+      {"--crash-at-write", "POINT[:N]",
+       "crash test: kill the process with SIGKILL at POINT of the Nth crash-safe write (N default 1); "
+       "POINT is before- or after- and a step: create-folder, open, write, flush, close, rename, sync-folder",
+       [](Options& o, const std::string& v) {
+         const std::string usage = "expects before-STEP or after-STEP and an optional :N >= 1, got '" + v + "'";
+         WriteCrashPoint point;
+         const std::size_t colon = v.find(':');
+         const std::string name = v.substr(0, colon);
+         if (colon != std::string::npos &&
+             (!ParseNumber(v.substr(colon + 1), point.write) || point.write < 1))
+           return usage;
+         std::string stepName;
+         if (name.rfind("before-", 0) == 0) {
+           stepName = name.substr(7);
+         } else if (name.rfind("after-", 0) == 0) {
+           point.after = true;
+           stepName = name.substr(6);
+         } else {
+           return usage;
+         }
+         for (int i = 0; i < engine::kAtomicWriteStepCount; ++i) {
+           const auto step = static_cast<engine::AtomicWriteStep>(i);
+           if (stepName == engine::AtomicWriteStepName(step)) {
+             point.step = step;
+             o.crashAtWrite = point;
+             return std::string();
+           }
+         }
+         return usage;
+       }},
       {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
        [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",

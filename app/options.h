@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_io.h"
+
 namespace app {
+
+// A point of the crash-safe write where a crash test has the process kill itself.
+struct WriteCrashPoint {
+  engine::AtomicWriteStep step = engine::AtomicWriteStep::Rename;
+  bool after = false;   // just after the step instead of just before it
+  long long write = 1;  // the Nth write of the run that reaches this point
+};
 
 struct Options {
   bool help = false;
@@ -35,6 +44,7 @@ struct Options {
   std::optional<std::string> levelPath;            // play only this level template, for ever
   std::optional<std::filesystem::path> reportFile; // JSON of the levels played, written at exit
   std::optional<std::filesystem::path> handPictures;  // render the hand pictures into this folder and exit
+  std::optional<WriteCrashPoint> crashAtWrite;     // crash test: SIGKILL at this point of a write
 };
 
 struct ParseResult {

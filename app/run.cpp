@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <chrono>
+#include <csignal>
 #include <ostream>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "app/hand_pictures.h"
 #include "app/showcase.h"
 #include "engine/core/debug.h"
+#include "engine/core/file_io.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
@@ -59,6 +61,14 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Debug::SetDevelopment(options.development);
+  if (options.crashAtWrite) {
+    // Dies as a kill -9 would: no destructor, no flush, no exit handler runs.
+    engine::testing::SetAtomicWriteHook(
+        [point = *options.crashAtWrite, reached = 0LL](engine::AtomicWriteStep step, bool after,
+                                                       const std::filesystem::path&) mutable {
+          if (step == point.step && after == point.after && ++reached == point.write) std::raise(SIGKILL);
+        });
+  }
   engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
   const std::filesystem::path assetRoot =
       options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;

@@ -9,12 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
 std::atomic<bool> g_failBeforeRename{false};
+testing::AtomicWriteHook g_writeHook;
+
+void At(AtomicWriteStep step, bool after, const std::filesystem::path& file) {
+  if (g_writeHook) g_writeHook(step, after, file);
+}
 
 void SetError(std::string* error, std::string_view what, const std::filesystem::path& path,
               std::string_view reason) {
@@ -50,6 +56,19 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+const char* AtomicWriteStepName(AtomicWriteStep step) {
+  switch (step) {
+    case AtomicWriteStep::CreateFolder: return "create-folder";
+    case AtomicWriteStep::OpenTemp: return "open";
+    case AtomicWriteStep::Write: return "write";
+    case AtomicWriteStep::Flush: return "flush";
+    case AtomicWriteStep::Close: return "close";
+    case AtomicWriteStep::Rename: return "rename";
+    case AtomicWriteStep::SyncFolder: return "sync-folder";
+  }
+  return "?";
+}
+
 std::filesystem::path AtomicWriteTempPath(const std::filesystem::path& file) {
   std::filesystem::path temp = file;
   temp += ".tmp";
@@ -65,21 +84,25 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
   }
   const fs::path folder = file.parent_path();
   if (!folder.empty()) {
+    At(AtomicWriteStep::CreateFolder, false, file);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
       SetError(error, "cannot create folder", folder, ec.message());
       return false;
     }
+    At(AtomicWriteStep::CreateFolder, true, file);
   }
 
   // A temporary left by an earlier crash is simply replaced: O_TRUNC starts it afresh.
   const fs::path temp = AtomicWriteTempPath(file);
+  At(AtomicWriteStep::OpenTemp, false, file);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(error, "cannot create", temp, ErrnoText(errno));
     return false;
   }
+  At(AtomicWriteStep::OpenTemp, true, file);
   const auto abandon = [&](std::string_view what, int err) {
     ::close(fd);
     std::error_code ignored;
@@ -87,8 +110,13 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
     SetError(error, what, temp, ErrnoText(err));
     return false;
   };
+  At(AtomicWriteStep::Write, false, file);
   if (!WriteAll(fd, bytes)) return abandon("cannot write", errno);
+  At(AtomicWriteStep::Write, true, file);
+  At(AtomicWriteStep::Flush, false, file);
   if (::fsync(fd) != 0) return abandon("cannot flush", errno);
+  At(AtomicWriteStep::Flush, true, file);
+  At(AtomicWriteStep::Close, false, file);
   if (::close(fd) != 0) {
     const int err = errno;
     std::error_code ignored;
@@ -96,12 +124,14 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
     SetError(error, "cannot close", temp, ErrnoText(err));
     return false;
   }
+  At(AtomicWriteStep::Close, true, file);
 
   if (g_failBeforeRename.exchange(false)) {
     SetError(error, "simulated crash before renaming", temp, "test fault");
     return false;
   }
 
+  At(AtomicWriteStep::Rename, false, file);
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
     const int err = errno;
     std::error_code ignored;
@@ -109,7 +139,10 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
     SetError(error, "cannot replace", file, ErrnoText(err));
     return false;
   }
+  At(AtomicWriteStep::Rename, true, file);
+  At(AtomicWriteStep::SyncFolder, false, file);
   SyncFolder(folder);
+  At(AtomicWriteStep::SyncFolder, true, file);
   return true;
 }
 
@@ -139,6 +172,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::stri
 
 namespace testing {
 void FailNextAtomicWriteBeforeRename() { g_failBeforeRename = true; }
+void SetAtomicWriteHook(AtomicWriteHook hook) { g_writeHook = std::move(hook); }
 }  // namespace testing
 
 }  // namespace engine

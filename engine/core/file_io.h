@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,19 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::stri
 // The temporary a write to `file` goes through: "<name>.tmp" in the same folder.
 std::filesystem::path AtomicWriteTempPath(const std::filesystem::path& file);
 
+// The steps of WriteFileAtomic, in the order it takes them.
+enum class AtomicWriteStep { CreateFolder, OpenTemp, Write, Flush, Close, Rename, SyncFolder };
+inline constexpr int kAtomicWriteStepCount = 7;
+// "create-folder", "open", "write", "flush", "close", "rename", "sync-folder".
+const char* AtomicWriteStepName(AtomicWriteStep step);
+
 namespace testing {
+// Called just before (after = false) and just after (after = true) each step of every
+// WriteFileAtomic with the target's path, so a crash test can stop the process at that point.
+// Set it before any write starts; an empty hook (the default) is none.
+using AtomicWriteHook = std::function<void(AtomicWriteStep step, bool after, const std::filesystem::path& file)>;
+void SetAtomicWriteHook(AtomicWriteHook hook);
+
 // Makes the next WriteFileAtomic stop after the temporary is written and synced but before the
 // rename, as a crash there would: the temporary stays on disk, the target keeps its old content,
 // and the call returns false.

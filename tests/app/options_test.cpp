@@ -45,3 +45,35 @@ TEST(OptionsTest, BadCommandLinesNameTheFlag) {
     EXPECT_EQ(ParseOptions(c.args).error, c.expectedError);
   }
 }
+
+TEST(OptionsTest, CrashAtWriteNamesAPointOfTheCrashSafeWrite) {
+  using engine::AtomicWriteStep;
+  struct Good {
+    const char* value;
+    AtomicWriteStep step;
+    bool after;
+    long long write;
+  };
+  const Good good[] = {
+      {"before-rename", AtomicWriteStep::Rename, false, 1},
+      {"after-write:12", AtomicWriteStep::Write, true, 12},
+      {"before-create-folder:1", AtomicWriteStep::CreateFolder, false, 1},
+      {"after-sync-folder", AtomicWriteStep::SyncFolder, true, 1},
+  };
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.value);
+    const auto r = ParseOptions({"--crash-at-write", g.value});
+    ASSERT_EQ(r.error, "");
+    ASSERT_TRUE(r.options.crashAtWrite);
+    EXPECT_EQ(r.options.crashAtWrite->step, g.step);
+    EXPECT_EQ(r.options.crashAtWrite->after, g.after);
+    EXPECT_EQ(r.options.crashAtWrite->write, g.write);
+  }
+  EXPECT_FALSE(ParseOptions({}).options.crashAtWrite) << "no crash point unless asked";
+  for (const char* bad : {"rename", "during-rename", "before-", "before-fsync", "after-write:0", "after-write:",
+                          "after-write:x", "before-rename:-2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseOptions({"--crash-at-write", bad}).error,
+              std::string("--crash-at-write expects before-STEP or after-STEP and an optional :N >= 1, got '") + bad + "'");
+  }
+}

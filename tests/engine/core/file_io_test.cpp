@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -82,6 +84,36 @@ TEST_F(FileIoTest, FailedWritesNameThePathAndLeaveNothingBehind) {
   EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
   EXPECT_TRUE(fs::is_directory(folder / "child"));
   EXPECT_FALSE(fs::exists(AtomicWriteTempPath(folder)));
+}
+
+// A kill at any point of a write leaves the target whole: the hook sees the disk at every point
+// a crash test can stop the process.
+TEST_F(FileIoTest, EveryStepOfAWriteLeavesTheOldOrTheNewContent) {
+  const fs::path file = dir_ / "sub" / "save.txt";
+  ASSERT_TRUE(WriteFileAtomic(file, "old content"));
+  struct Seen {
+    AtomicWriteStep step;
+    bool after;
+    std::optional<std::string> target;
+  };
+  std::vector<Seen> seen;
+  testing::SetAtomicWriteHook([&](AtomicWriteStep step, bool after, const fs::path& f) {
+    EXPECT_EQ(f, file);
+    seen.push_back({step, after, ReadFile(file)});
+  });
+  const bool written = WriteFileAtomic(file, "new");
+  testing::SetAtomicWriteHook({});
+  ASSERT_TRUE(written);
+
+  ASSERT_EQ(seen.size(), 2u * kAtomicWriteStepCount);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const auto step = static_cast<AtomicWriteStep>(i / 2);
+    SCOPED_TRACE(std::string(seen[i].after ? "after " : "before ") + AtomicWriteStepName(step));
+    EXPECT_EQ(seen[i].step, step);
+    EXPECT_EQ(seen[i].after, i % 2 == 1);
+    const bool renamed = step > AtomicWriteStep::Rename || (step == AtomicWriteStep::Rename && seen[i].after);
+    EXPECT_EQ(seen[i].target, renamed ? "new" : "old content");
+  }
 }
 
 TEST_F(FileIoTest, ReadingAMissingFileReportsThePath) {
