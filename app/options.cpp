@@ -128,6 +128,9 @@ const std::vector<Flag>& Flags() {
          o.reportFile = v;
          return std::string();
        }},
+      {"--record-demo", nullptr,
+       "development window run: record the --level's demo from the first press and write it into the level file",
+       [](Options& o, const std::string&) { o.recordDemo = true; return std::string(); }},
       {"--state-hash", nullptr, "print a hash of every body's pose and every enemy's state when the run ends",
        [](Options& o, const std::string&) { o.stateHash = true; return std::string(); }},
       {"--autoplay", nullptr, "a bot plays the game (punches living enemies); prints a summary at exit",

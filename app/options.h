@@ -39,6 +39,7 @@ struct Options {
   bool showcase = false;
   bool autoplay = false;
   std::optional<long long> levels;                 // stop once this many levels have ended
+  bool recordDemo = false;                         // record the --level's demo into its file
   bool stateHash = false;                          // print the hash of the final state at exit
   std::optional<std::string> levelTable;           // play this level table
   std::optional<std::string> levelPath;            // play only this level template, for ever

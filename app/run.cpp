@@ -18,6 +18,7 @@
 #include "engine/platform/window.h"
 #include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
+#include "game/level/demo_level.h"
 #include "game/main/main.h"
 #include "game/main/state_hash.h"
 #include "services/ab_test.h"
@@ -83,6 +84,28 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       return 2;
     }
     overrides.push_back(std::move(o));
+  }
+
+  std::optional<long long> levelLimit = options.levels;
+  Main::overrides.demoRecordFile.reset();
+  if (options.recordDemo) {
+    // The development window run stands in for the editor: one level, played by hand or bot.
+    if (options.headless || !options.development || !options.levelPath) {
+      err << "stretchy: --record-demo records in a development window run of one level: add --development and "
+             "--level PATH, without --headless\n";
+      return 2;
+    }
+    if (std::string e = engine::Resources::CheckPath(*options.levelPath); !e.empty()) {
+      err << "stretchy: --level " << e << "\n";
+      return 2;
+    }
+    const std::filesystem::path file = assetRoot / (*options.levelPath + ".prefab");
+    if (std::string e = DemoLevel::CheckRecordingTarget(file); !e.empty()) {
+      err << "stretchy: --record-demo " << e << "\n";
+      return 2;
+    }
+    Main::overrides.demoRecordFile = file;
+    if (!levelLimit) levelLimit = 1;  // the recording is written when its level ends
   }
 
   std::error_code ec;
@@ -170,7 +193,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.headless && services) services->firebaseSdk().WaitForReleasedChecks();
     if (engineSetup.window && engineSetup.window->quitRequested()) break;
     if (main && main->fatalError()) break;
-    if (main && options.levels && static_cast<long long>(main->report().size()) >= *options.levels) break;
+    if (main && levelLimit && static_cast<long long>(main->report().size()) >= *levelLimit) break;
     if (!options.headless) {
       // Hold the frame rate in a window run instead of spinning a core.
       nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);

@@ -10,6 +10,7 @@
 #include "game/player/scene_setting.h"
 #include "game/data/user_data.h"
 #include "game/enemy/enemy.h"
+#include "game/level/demo_level.h"
 #include "game/level/level.h"
 #include "game/level/time_limit_ui.h"
 #include "game/main/main.h"
@@ -34,5 +35,6 @@ void RegisterGameTypes() {
   RegisterEnemyTypes();
   RegisterHandTypes();
   RegisterPendulumTypes();
+  RegisterDemoLevelTypes();
   Orvane::RegisterPointerTypes();
 }

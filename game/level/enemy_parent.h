@@ -16,6 +16,10 @@ class EnemyParent : public engine::Component {
 
   // Takes every Enemy on this object and below, inactive ones too, in hierarchy order.
   void Init(Level& level);
+  // An enemy that joins after Init (a demonstration's copy): initialised and counted.
+  void Add(Enemy& enemy);
+  // An enemy that no longer counts (a demonstration's template).
+  void Forget(const Enemy& enemy);
   // An enemy has died: count the kill, then see whether all are dead.
   void Kill(Enemy& target);
   // An enemy was struck: the others turn to look at it.

@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/light.h"
 #include "game/enemy/enemy.h"
+#include "game/level/demo_level.h"
 #include "game/level/time_limit_ui.h"
 #include "game/main/main.h"
 #include "game/player/player.h"
@@ -31,6 +32,10 @@ void Level::Init(Main& main) {
     p->Init(main, *this);
     p->SetHand(Main::user.handName, *this);
   }
+  if (DemoLevel* demo = GetComponent<DemoLevel>()) {
+    demoLevel_ = engine::Ref<DemoLevel>(demo);
+    demo->Init(resourcePath);
+  }
   if (!completeRule) {
     if (CompleteRule* rule = GetComponent<CompleteRule>()) {
       completeRule = engine::Ref<CompleteRule>(rule);
@@ -55,6 +60,8 @@ void Level::IncrementKillCount() {
   OnIncrementKillCount.Invoke();
 }
 
+DemoLevel* Level::demoLevel() const { return demoLevel_.get(); }
+
 void Level::HitStop(float seconds) { StartCoroutine(CoHitStop(seconds)); }
 
 engine::Routine Level::CoHitStop(float seconds) {
@@ -69,6 +76,7 @@ void Level::SetVolume(bool active) {
 }
 
 void Level::Update() {
+  if (DemoLevel* demo = demoLevel_.get()) demo->ManualUpdate();
   if (Player* p = player.get()) p->ManualUpdate();
 }
 
@@ -85,6 +93,15 @@ void EnemyParent::Init(Level& l) {
     e->Init(l, *this);
     enemies.emplace_back(e);
   }
+}
+
+void EnemyParent::Add(Enemy& enemy) {
+  if (Level* l = level.get()) enemy.Init(*l, *this);
+  enemies.emplace_back(enemy);
+}
+
+void EnemyParent::Forget(const Enemy& enemy) {
+  std::erase_if(enemies, [&](const engine::Ref<Enemy>& e) { return e.get() == &enemy; });
 }
 
 void EnemyParent::Kill(Enemy&) {

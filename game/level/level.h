@@ -2,6 +2,8 @@
 // completion rule together, holds the flags that end it, counts kills and offers hit stops.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/reflection.h"
@@ -13,6 +15,7 @@ namespace engine {
 class PostProcessVolume;
 }
 
+class DemoLevel;
 class Main;
 class Player;
 class EffectManager;
@@ -23,9 +26,13 @@ class Level : public engine::Component {
   engine::Ref<EnemyParent> enemyParent;
   engine::Ref<engine::PostProcessVolume> volume;  // the level's screen-effect volume
   engine::Ref<CompleteRule> completeRule;
+  // The resource path the level was loaded from ("" for a level built in place), for messages.
+  std::string resourcePath;
 
   // The game's effect pool, taken from Main at Init.
   const engine::Ref<EffectManager>& Effect() const { return effect_; }
+  // The demo recorder on the level's own object, found at Init; null when there is none.
+  DemoLevel* demoLevel() const;
   bool Completed() const { return completed_; }
   bool Dead() const { return dead_; }
   bool Retry() const { return retry_; }
@@ -55,6 +62,7 @@ class Level : public engine::Component {
   engine::Routine CoHitStop(float time);
 
   engine::Ref<EffectManager> effect_;
+  engine::Ref<DemoLevel> demoLevel_;
   bool completed_ = false;
   bool dead_ = false;
   bool retry_ = false;

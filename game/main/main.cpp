@@ -167,6 +167,7 @@ bool Main::LoadLevel() {
     }
     engine::GameObject& copy = scene().Instantiate(*templ, &transform(), false);
     level = engine::Ref<Level>(copy.GetComponent<Level>());
+    level->resourcePath = resources->PrefabPathOf(*templ);
   }
   level->Init(*this);
   return true;

@@ -3,6 +3,7 @@
 // after another for ever.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,8 @@ class Main : public engine::Component {
   struct Overrides {
     std::optional<std::string> levelTable;  // play this table instead of the tested one
     std::optional<std::string> levelPath;   // play only this level template, for ever
+    // A development window run that records the level's demo into this level file (--record-demo).
+    std::optional<std::filesystem::path> demoRecordFile;
   };
   static inline Overrides overrides;
 
