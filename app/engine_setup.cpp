@@ -1,36 +1,30 @@
 #include "app/engine_setup.h"
 
 #include "engine/anim/animation_system.h"
-#include "engine/anim/register.h"
 #include "engine/audio/audio_system.h"
-#include "engine/camera/register.h"
-#include "engine/fracture/fracture.h"
-#include "engine/fracture/register.h"
-#include "engine/audio/register.h"
 #include "engine/audio/sdl/sdl_audio_backend.h"
 #include "engine/core/resources.h"
+#include "engine/fracture/fracture.h"
 #include "engine/input/input.h"
-#include "engine/input/register.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/register.h"
+#include "engine/register.h"
 #include "engine/platform/haptics_sdl.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/null_backend.h"
 #include "engine/render/overlay.h"
-#include "engine/render/register.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screenshot.h"
-#include "engine/tween/register.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas_system.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/locate.h"
-#include "engine/ui/register.h"
 #include "game/register.h"
+#include "gimmicks/register.h"
 #include "services/system_service.h"
+#include "vfx/register.h"
 
 namespace app {
 
@@ -45,17 +39,11 @@ std::uint32_t StreamSeed(std::uint32_t seed, std::uint32_t stream) {
 }  // namespace
 
 void RegisterAllTypes() {
-  engine::RegisterInputTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterUiTypes();
-  engine::RegisterAudioTypes();
-  engine::RegisterTweenTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterCameraTypes();
-  engine::RegisterFractureTypes();
+  engine::RegisterEngineTypes();
+  Orvane::HyperCasual::RegisterServiceTypes();
   RegisterGameTypes();
-  Orvane::HyperCasual::RegisterServiceTypes();  // service content (windows on the service canvas)
+  RegisterGimmickTypes();
+  RegisterVfxTypes();
 }
 
 std::string InstallEngine(engine::Scene& scene, const Options& options, const std::filesystem::path& assetRoot,

@@ -4,7 +4,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
-#include "tests/support/asset_dir.h"
+#include "tools/testing/asset_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/data/hand_master.h"
 #include "game/data/user_data.h"
 #include "services/hybrid_casual/local_save_data_utility.h"
-#include "tests/support/asset_dir.h"
+#include "tools/testing/asset_dir.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "services/debug/service_canvas.h"
 #include "services/exception_report.h"
 #include "services/number_text.h"
+#include "services/pointer/full_screen_input_handler.h"
 #include "services/sdk/sdk_services.h"
 
 namespace Orvane::HyperCasual {
@@ -39,6 +40,7 @@ void RegisterServiceTypes() {
   r.RegisterRecord<CpiTestKit::SaveData>("Orvane.HyperCasual.CpiTestKit.SaveData");
   r.RegisterRecord<ResolutionSettings>("Orvane.HyperCasual.ResolutionSettings");
   RegisterDebugTypes();
+  Orvane::RegisterPointerTypes();
   r.RegisterComponent<AdjustWrapper>("Orvane.HyperCasual.AdjustWrapper");
   r.RegisterComponent<CpiTestKit>("Orvane.HyperCasual.CpiTestKit");
   r.RegisterComponent<CpiTestKitLauncher>("Orvane.HyperCasual.CpiTestKitLauncher");

@@ -1,4 +1,4 @@
-// Registers the hand's, the touch surface's and the sky setting's component types.
+// Registers the hand's component type.
 #pragma once
 
 void RegisterHandTypes();

@@ -1,4 +1,4 @@
-// Registers the HUD's and the effects' component and record types with the reflection registry.
+// Registers the HUD's component and record types.
 #pragma once
 
-void RegisterHudAndEffectTypes();
+void RegisterHudTypes();

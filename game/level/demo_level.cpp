@@ -33,12 +33,6 @@ void DemoLevel::Reflect(engine::TypeBuilder<DemoLevel>& t) {
       .Method("Reset", &DemoLevel::Reset);
 }
 
-void RegisterDemoLevelTypes() {
-  auto& r = engine::TypeRegistry::Global();
-  r.RegisterRecord<DemoLevel::InputData>("DemoLevel.InputData");
-  r.RegisterComponent<DemoLevel>("DemoLevel");
-}
-
 std::string DemoLevel::CheckInputs(const std::vector<InputData>& inputs, float playbackStep) {
   if (inputs.size() < 2)
     return "inputs: " + std::to_string(inputs.size()) + " sample" + (inputs.size() == 1 ? "" : "s") +

@@ -83,4 +83,3 @@ class DemoLevel : public engine::Component {
   std::filesystem::path levelFile_;
 };
 
-void RegisterDemoLevelTypes();

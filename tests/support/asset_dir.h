@@ -1,38 +1,4 @@
-// A throwaway asset root that a test fills with files.
+// The throwaway asset root lives beside the tools so that benchmarks can use it too.
 #pragma once
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-namespace testing_support {
-
-class AssetDir {
- public:
-  AssetDir() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("stretchy-assets-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~AssetDir() { std::filesystem::remove_all(root_); }
-  AssetDir(const AssetDir&) = delete;
-  AssetDir& operator=(const AssetDir&) = delete;
-
-  // Writes root/relative (folders made as needed).
-  void Write(const std::string& relative, const std::string& text) const {
-    const auto file = root_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  const std::filesystem::path& root() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-};
-
-}  // namespace testing_support
+#include "tools/testing/asset_dir.h"

@@ -11,7 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "game/hud/register_hud.h"
+#include "game/register.h"
 #include "game/level/level.h"
 #include "game/main/main.h"
 #include "game/player/player.h"
@@ -30,7 +30,7 @@ struct ExplosionTest : ::testing::Test {
 
   explicit ExplosionTest(int stepsPerFrame = 1) {
     engine::RegisterPhysicsTypes();
-    RegisterHudAndEffectTypes();
+    RegisterGameTypes();
     templates.setTemplateStore(true);
     scene.time().setFixedDeltaTime(0.02f);
     scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.02 * stepsPerFrame));

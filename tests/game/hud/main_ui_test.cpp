@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 #include "game/hud/kill_count.h"
 #include "game/hud/level_complete.h"
-#include "game/hud/register_hud.h"
+#include "game/register.h"
 #include "game/main/ab_tests.h"
 #include "game/main/main.h"
 #include "tests/support/log_recorder.h"
@@ -31,7 +31,7 @@ struct MainUiTest : ::testing::Test {
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();
-    RegisterHudAndEffectTypes();
+    RegisterGameTypes();
     scene.AddSystem<engine::AnimationSystem>(scene);
     Main::user = UserData{};
     engine::GameObject* hud = resources.InstantiatePrefab("UI/MainUi", scene);

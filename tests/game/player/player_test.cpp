@@ -17,8 +17,7 @@
 #include "engine/core/resources.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
-#include "game/hand/register_hand.h"
-#include "game/hud/register_hud.h"
+#include "game/register.h"
 #include "game/register.h"
 #include "tests/support/log_recorder.h"
 #include "tests/game/hand/hand_scene.h"
@@ -178,8 +177,7 @@ TEST(PlayerHand, WearsEveryCatalogueHandFromItsTemplate) {
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   RegisterGameTypes();
-  RegisterHudAndEffectTypes();
-  RegisterHandTypes();
+  RegisterGameTypes();
   PlayerScene s;
   const auto assetRoot = std::filesystem::path(__FILE__).parent_path() / "../../../assets";
   s.scene.AddSystem<engine::Resources>(assetRoot);

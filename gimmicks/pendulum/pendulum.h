@@ -73,6 +73,3 @@ class Pendulum : public engine::Component {
   std::optional<NPendulumSimulatorDouble> _pendulum;
   bool _canSimulate = false;
 };
-
-// Registers the component and its section record for prefabs.
-void RegisterPendulumTypes();

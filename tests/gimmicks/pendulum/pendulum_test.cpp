@@ -1,4 +1,4 @@
-#include "game/effects/pendulum.h"
+#include "gimmicks/pendulum/pendulum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/effects/pendulum.h"
+#include "gimmicks/pendulum/pendulum.h"
 
 #include <cmath>
 #include <string>
@@ -35,12 +35,6 @@ void Pendulum::Reflect(engine::TypeBuilder<Pendulum>& t) {
       .Field("_follow", &Pendulum::_follow)
       .Field("_sharedMaterial", &Pendulum::_sharedMaterial)
       .Field("_matColor", &Pendulum::_matColor);
-}
-
-void RegisterPendulumTypes() {
-  auto& r = engine::TypeRegistry::Global();
-  r.RegisterRecord<Pendulum::Section>("Pendulum.Section");
-  r.RegisterComponent<Pendulum>("Pendulum");
 }
 
 void Pendulum::Start() {

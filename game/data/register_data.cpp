@@ -1,0 +1,10 @@
+#include "game/data/register_data.h"
+
+#include "engine/core/reflection.h"
+#include "game/data/hand_master.h"
+#include "game/data/user_data.h"
+
+void RegisterDataTypes() {
+  RegisterGameDataTypes();
+  RegisterUserDataTypes();
+}

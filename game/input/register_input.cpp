@@ -1,0 +1,8 @@
+#include "game/input/register_input.h"
+
+#include "engine/core/reflection.h"
+#include "game/input/input_manager.h"
+
+void RegisterGameInputTypes() {
+  engine::TypeRegistry::Global().RegisterComponent<InputManager>("InputManager");
+}

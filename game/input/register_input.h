@@ -1,0 +1,4 @@
+// Registers the touch surface's component type.
+#pragma once
+
+void RegisterGameInputTypes();

@@ -1,0 +1,10 @@
+#include "gimmicks/pendulum/register_pendulum.h"
+
+#include "engine/core/reflection.h"
+#include "gimmicks/pendulum/pendulum.h"
+
+void RegisterPendulumTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.RegisterRecord<Pendulum::Section>("Pendulum.Section");
+  r.RegisterComponent<Pendulum>("Pendulum");
+}

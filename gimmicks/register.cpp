@@ -1,0 +1,7 @@
+#include "gimmicks/register.h"
+
+#include "gimmicks/pendulum/register_pendulum.h"
+
+void RegisterGimmickTypes() {
+  RegisterPendulumTypes();
+}
