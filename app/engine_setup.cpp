@@ -1,5 +1,8 @@
 #include "app/engine_setup.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl/sdl_audio_backend.h"
@@ -61,6 +64,21 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
     auto parsed = engine::ParseScreenshotRequest(text);
     if (!parsed.request) return "--screenshot " + parsed.error;
     shots.push_back(*parsed.request);
+  }
+  if (options.frameSequence) {
+    if (options.headless) return "--frame-sequence needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen on a server)";
+    const long long last = options.frames ? *options.frames
+                           : options.seconds ? static_cast<long long>(std::ceil(*options.seconds * options.fps - 1e-9))
+                                             : -1;
+    if (last < 0) return "--frame-sequence needs --frames or --seconds to know where the sequence ends";
+    std::error_code ec;
+    std::filesystem::create_directories(*options.frameSequence, ec);
+    if (ec) return "cannot create the frame folder " + options.frameSequence->string() + ": " + ec.message();
+    for (long long f = 1; f <= last; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%05lld.png", f);
+      shots.push_back({static_cast<int>(f), *options.frameSequence / name});
+    }
   }
   std::optional<engine::InputScript> script;
   if (options.inputFile) {

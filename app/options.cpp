@@ -128,6 +128,14 @@ const std::vector<Flag>& Flags() {
          o.reportFile = v;
          return std::string();
        }},
+      {"--cursor", nullptr, "draw a hand cursor over the screen that follows the pointer (or a self-playing level's touches)",
+       [](Options& o, const std::string&) { o.cursor = true; return std::string(); }},
+      {"--frame-sequence", "DIR", "write every frame as DIR/frame_00001.png, ... (needs the GL renderer and --frames or --seconds)",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.frameSequence = v;
+         return std::string();
+       }},
       {"--record-demo", nullptr,
        "development window run: record the --level's demo from the first press and write it into the level file",
        [](Options& o, const std::string&) { o.recordDemo = true; return std::string(); }},

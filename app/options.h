@@ -39,6 +39,8 @@ struct Options {
   bool showcase = false;
   bool autoplay = false;
   std::optional<long long> levels;                 // stop once this many levels have ended
+  bool cursor = false;                             // draw the hand cursor overlay
+  std::optional<std::filesystem::path> frameSequence;  // write every frame as PNG into this folder
   bool recordDemo = false;                         // record the --level's demo into its file
   bool stateHash = false;                          // print the hash of the final state at exit
   std::optional<std::string> levelTable;           // play this level table

@@ -18,7 +18,10 @@
 #include "engine/platform/window.h"
 #include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
+#include "game/cinema/cursor.h"
+#include "game/input/input_manager.h"
 #include "game/level/demo_level.h"
+#include "game/level/level.h"
 #include "game/main/main.h"
 #include "game/main/state_hash.h"
 #include "services/ab_test.h"
@@ -36,6 +39,26 @@ bool LimitReached(const Options& o, const engine::Time& time) {
   if (o.frames && time.frameCount() >= *o.frames) return true;
   if (o.seconds && time.unscaledTimeAsDouble() + 1e-9 >= *o.seconds) return true;
   return false;
+}
+
+// A self-playing level touches the game's input manager, not the mouse: the cursor shows those
+// touches while its demonstration plays.
+std::function<bool(Cinema::Cursor::Pointer&)> FollowDemoTouches() {
+  return [wasHeld = false](Cinema::Cursor::Pointer& p) mutable {
+    Level* level = Main::instance ? Main::instance->level.get() : nullptr;
+    const DemoLevel* demo = level ? level->demoLevel() : nullptr;
+    const InputManager* input = Main::instance ? Main::instance->input.get() : nullptr;
+    if (!demo || !demo->playable() || demo->record || !input) {
+      wasHeld = false;
+      return false;
+    }
+    p.position = {input->pointerDownPos.x, input->pointerDownPos.y};
+    p.held = input->pointerDown;
+    p.pressed = p.held && !wasHeld;
+    p.released = !p.held && wasHeld;
+    wasHeld = p.held;
+    return true;
+  };
 }
 
 }  // namespace
@@ -179,6 +202,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (options.autoplay) scene.AddSystem<Autoplay>(scene);
   }
+
+  if (options.cursor) scene.CreateGameObject("CursorViewer").AddComponent<Cinema::Cursor>().follow = FollowDemoTouches();
 
   engine::Debug::Log("stretchy " STRETCHY_VERSION " started" + std::string(options.headless ? " (headless)" : ""));
 

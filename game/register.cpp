@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/cinema/register_cinema.h"
 #include "game/data/register_data.h"
 #include "game/effects/register_effects.h"
 #include "game/enemy/register_enemy.h"
@@ -22,4 +23,5 @@ void RegisterGameTypes() {
   RegisterHudTypes();
   RegisterEffectTypes();
   RegisterWindowTypes();
+  RegisterCinemaTypes();
 }

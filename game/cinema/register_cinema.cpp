@@ -1,0 +1,12 @@
+#include "game/cinema/register_cinema.h"
+
+#include "engine/core/reflection.h"
+#include "engine/core/resources.h"
+#include "game/cinema/cursor.h"
+
+void RegisterCinemaTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.RegisterRecord<Cinema::SettingData>("Cinema.SettingData");
+  r.RegisterComponent<Cinema::Cursor>("Cinema.Cursor");
+  engine::Resources::RegisterLoader<Cinema::SettingData>({".cursor"}, Cinema::LoadSettingData);
+}

@@ -1,0 +1,4 @@
+// Registers the cinema tools' component, record and asset types.
+#pragma once
+
+void RegisterCinemaTypes();
