@@ -128,6 +128,12 @@ const std::vector<Flag>& Flags() {
          o.reportFile = v;
          return std::string();
        }},
+      {"--level-report", "DIR", "measure every level, write the four rankings and a generated level order (level.txt) into DIR, then exit",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.levelReport = v;
+         return std::string();
+       }},
       {"--cursor", nullptr, "draw a hand cursor over the screen that follows the pointer (or a self-playing level's touches)",
        [](Options& o, const std::string&) { o.cursor = true; return std::string(); }},
       {"--frame-sequence", "DIR", "write every frame as DIR/frame_00001.png, ... (needs the GL renderer and --frames or --seconds)",

@@ -8,6 +8,7 @@
 #include "app/engine_setup.h"
 #include "app/game_scene.h"
 #include "app/hand_pictures.h"
+#include "app/level_script.h"
 #include "app/showcase.h"
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
@@ -97,6 +98,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   const std::filesystem::path assetRoot =
       options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
   if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
+  if (options.levelReport) return WriteLevelReport(assetRoot, *options.levelReport, out, err);
   if (options.handPictures) return RenderHandPictures(assetRoot, *options.handPictures, out, err);
 
   std::vector<Orvane::HyperCasual::AbOverride> overrides;
