@@ -14,7 +14,8 @@ AudioSystem::AudioSystem(Scene& scene, std::unique_ptr<AudioBackend> backend, Au
   if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
   std::string error;
   if (!backend_->Open(config, mixer_, &error)) {
-    Debug::LogWarning("Audio: " + error + "; running without sound output");
+    openError_ = error.empty() ? "the audio backend did not open" : error;
+    Debug::LogWarning("Audio: " + openError_ + "; running without sound output");
     backend_ = std::make_unique<NullAudioBackend>();
     backend_->Open(config, mixer_, nullptr);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
@@ -27,6 +28,8 @@ class AudioSystem : public SceneSystem {
 
   Mixer& mixer() { return mixer_; }
   const AudioBackend& backend() const { return *backend_; }
+  // Why the requested backend did not open ("" when it did): the run is silent.
+  const std::string& openError() const { return openError_; }
   AudioConfiguration configuration() const { return backend_->configuration(); }
 
   // Reopens the output device with a new configuration (or the same, after the device was lost
@@ -54,6 +57,7 @@ class AudioSystem : public SceneSystem {
   Scene& scene_;
   Mixer mixer_;
   std::unique_ptr<AudioBackend> backend_;
+  std::string openError_;
   AudioConfiguration requested_;
   std::vector<Ref<AudioSource>> sources_;
   float volume_ = 1;

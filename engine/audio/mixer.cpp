@@ -69,6 +69,11 @@ void Mixer::CollectEnded() {
   }
 }
 
+float Mixer::limiterGain() const {
+  std::lock_guard lock(mutex_);
+  return limiterGain_;
+}
+
 int Mixer::voiceCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(voices_.size());
@@ -122,7 +127,22 @@ void Mixer::Mix(float* out, int frames, int channels, int sampleRate) {
       Step(v, step);
     }
   }
-  for (int i = 0; i < frames * channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  Limit(out, frames, channels, sampleRate);
+}
+
+void Mixer::Limit(float* out, int frames, int channels, int sampleRate) {
+  // Peak limiter: the gain drops at once to keep a frame's peak at the ceiling and recovers to 1
+  // over the release time, so a pile of hits is turned down instead of clipped, and a mix that
+  // stays under the ceiling (the music on its own) passes unchanged.
+  const float release = 1.0f - std::exp(-1.0f / (kLimiterReleaseSeconds * static_cast<float>(sampleRate)));
+  for (int f = 0; f < frames; ++f) {
+    float* frame = out + static_cast<std::ptrdiff_t>(f) * channels;
+    float peak = 0;
+    for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
+    limiterGain_ += (1.0f - limiterGain_) * release;
+    if (peak * limiterGain_ > kLimiterCeiling) limiterGain_ = kLimiterCeiling / peak;
+    for (int c = 0; c < channels; ++c) frame[c] = std::clamp(frame[c] * limiterGain_, -kLimiterCeiling, kLimiterCeiling);
+  }
 }
 
 }  // namespace engine

@@ -43,8 +43,12 @@ class Mixer {
   int voiceCount() const;
 
   // Sums the voices into `out` (frames × channels floats, interleaved, overwritten) at the given
-  // output rate and advances them.
+  // output rate and advances them. The sum goes through a peak limiter: no sample leaves above
+  // `kLimiterCeiling`.
   void Mix(float* out, int frames, int channels, int sampleRate);
+  static constexpr float kLimiterCeiling = 0.89f;         // -1 dBFS
+  static constexpr float kLimiterReleaseSeconds = 0.25f;  // time constant of the gain's return to 1
+  float limiterGain() const;
   // Advances the voices by `seconds` without output.
   void Advance(double seconds);
 
@@ -57,11 +61,13 @@ class Mixer {
     bool ended = false;
   };
   void Step(Voice& v, double frames);
+  void Limit(float* out, int frames, int channels, int sampleRate);
   Voice* Find(VoiceId id);
 
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;
   VoiceId nextId_ = 1;
+  float limiterGain_ = 1;  // touched by Mix only
 };
 
 }  // namespace engine

@@ -1,10 +1,29 @@
 #include "engine/audio/sdl/sdl_audio_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace engine {
 
 namespace {
+
+// ALSA prints a line on stderr for each device it fails to open while SDL probes the drivers;
+// without a sound card that is a screenful on every run. The failure itself reaches the caller
+// through Open's error, so the library's own messages are dropped.
+void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // Kept loaded for the process: SDL loads the same library and the handler must outlive it.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!alsa) return false;
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set && set(&QuietAlsaErrors) == 0;
+  }();
+  (void)done;
+}
 
 class SdlAudioBackend final : public AudioBackend {
  public:
@@ -12,6 +31,7 @@ class SdlAudioBackend final : public AudioBackend {
 
   bool Open(const AudioConfiguration& config, Mixer& mixer, std::string* error) override {
     Close();
+    SilenceAlsa();
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = std::string("SDL audio could not start: ") + SDL_GetError();

@@ -112,19 +112,53 @@ TEST(NullAudio, DisablingStopsAndResetStopsEverything) {
   EXPECT_EQ(a.audio.configuration().sampleRate, 44100);
 }
 
-TEST(Mixer, MixesMonoIntoStereoAtTheOutputRateAndClamps) {
+TEST(Mixer, MixesMonoIntoStereoAtTheOutputRateAndLimits) {
   Mixer m;
   auto clip = std::make_shared<AudioClip>("dc", 1, 1000, std::vector<float>(1000, 0.75f));
   m.Start(clip, {0.5f, 1, false, false});
   m.Start(clip, {1.0f, 1, false, false});
   std::vector<float> out(2 * 500);
   m.Mix(out.data(), 500, 2, 1000);
-  EXPECT_FLOAT_EQ(out[0], 1.0f) << "0.375 + 0.75 clamps at 1";
-  EXPECT_FLOAT_EQ(out[1], 1.0f);
+  EXPECT_FLOAT_EQ(out[0], Mixer::kLimiterCeiling) << "0.375 + 0.75 is held at the ceiling, not clipped";
+  EXPECT_FLOAT_EQ(out[1], Mixer::kLimiterCeiling);
   EXPECT_EQ(m.voiceCount(), 2);
   m.Mix(out.data(), 500, 2, 1000);  // the second half: both end
   m.CollectEnded();
   EXPECT_EQ(m.voiceCount(), 0);
+}
+
+// The limiter turns a pile of loud voices down below full scale and gives a quiet mix back
+// unchanged once the pile has passed.
+TEST(Mixer, LimiterKeepsHeadroomAndLeavesQuietMixesAlone) {
+  static constexpr int kRate = 1000;
+  auto dc = [](float level, int frames) {
+    return std::make_shared<AudioClip>("dc", 1, kRate, std::vector<float>(static_cast<std::size_t>(frames), level));
+  };
+  auto peakOf = [](const std::vector<float>& v) {
+    float p = 0;
+    for (float x : v) p = std::max(p, std::fabs(x));
+    return p;
+  };
+  Mixer m;
+  std::vector<float> out(2 * 200);
+  m.Start(dc(0.5f, 200), {});
+  m.Mix(out.data(), 200, 2, kRate);
+  EXPECT_FLOAT_EQ(peakOf(out), 0.5f) << "under the ceiling nothing changes";
+  EXPECT_FLOAT_EQ(out.back(), 0.5f);
+
+  for (int i = 0; i < 3; ++i) m.Start(dc(0.6f, 200), {});  // three hits at once: 1.8
+  m.Mix(out.data(), 200, 2, kRate);
+  EXPECT_LE(peakOf(out), Mixer::kLimiterCeiling);
+  EXPECT_GT(peakOf(out), 0.8f) << "limited, not crushed";
+  EXPECT_LT(m.limiterGain(), 0.5f);
+  m.CollectEnded();
+
+  m.Start(dc(0.5f, 2 * kRate), {});
+  m.Mix(out.data(), 200, 2, kRate);
+  EXPECT_LT(out[0], 0.3f) << "the gain comes back gradually, without a jump";
+  std::vector<float> later(2 * kRate);
+  m.Mix(later.data(), kRate, 2, kRate);
+  EXPECT_NEAR(later.back(), 0.5f, 0.005f) << "recovered within a second";
 }
 
 std::string Wav16(int channels, int rate, const std::vector<std::int16_t>& samples) {
