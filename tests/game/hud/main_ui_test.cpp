@@ -115,3 +115,25 @@ TEST_F(MainUiTest, TheLevelCompleteOverlayStartsHiddenAndShowsAndHides) {
   EXPECT_EQ(banner->localScale().x, 0.0f);
   EXPECT_EQ(log.problems(), 0);
 }
+
+// The first level's hint is a drawn finger: a shape on a transparent ground, not a filled box.
+TEST_F(MainUiTest, TheHintShowsAFingerPicture) {
+  ASSERT_NE(ui, nullptr);
+  engine::Transform* finger = ui->fingerUi->Find("Finger");
+  ASSERT_NE(finger, nullptr);
+  const engine::Image* image = finger->gameObject().GetComponent<engine::Image>();
+  ASSERT_TRUE(image && image->sprite() && image->sprite()->texture);
+  const engine::Texture& picture = *image->sprite()->texture;
+  int clear = 0, solid = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const float a = picture.GetPixel(x, y).a;
+      clear += a < 0.05f;
+      solid += a > 0.95f;
+    }
+  const int all = picture.width() * picture.height();
+  EXPECT_GT(clear, all / 4) << "the ground around the finger is transparent";
+  EXPECT_GT(solid, all / 8) << "the finger itself is opaque";
+  EXPECT_GT(picture.GetPixel(picture.width() / 2, picture.height() - 10).a, 0.95f) << "the fingertip is at the top centre";
+  EXPECT_LT(picture.GetPixel(5, picture.height() - 5).a, 0.05f);
+}
