@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/light.h"
+#include "engine/ui/text.h"
 #include "game/enemy/enemy.h"
 #include "game/level/demo_level.h"
 #include "game/level/time_limit_ui.h"
@@ -121,6 +122,13 @@ void EliminateRule::Init(Level& level) { enemyParent = level.enemyParent; }
 
 bool EliminateRule::IsCompleted() {
   return enemyParent && enemyParent->IsAllKilled() && !Main::game.rewardData;
+}
+
+void TimeLimitUi::Reflect(engine::TypeBuilder<TimeLimitUi>& t) { t.Field("countdownText", &TimeLimitUi::countdownText); }
+
+void TimeLimitUi::UpdateTime(int time) {
+  shown_ = time < 0 ? "0" : std::to_string(time);
+  if (engine::Text* text = countdownText.get()) text->setText(shown_);
 }
 
 void TimeLimitRule::Init(Level&) {

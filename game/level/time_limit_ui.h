@@ -1,4 +1,4 @@
-// TimeLimitUi: the countdown of a time-limited level.
+// TimeLimitUi: the countdown of a time-limited level, shown in `countdownText`.
 #pragma once
 
 #include <string>
@@ -6,13 +6,19 @@
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 
+namespace engine {
+class Text;
+}
+
 class TimeLimitUi : public engine::Component {
  public:
+  engine::Ref<engine::Text> countdownText;
+
   // Whole seconds left; below zero shows "0".
-  void UpdateTime(int time) { shown_ = time < 0 ? "0" : std::to_string(time); }
+  void UpdateTime(int time);
   const std::string& shownText() const { return shown_; }
 
-  static void Reflect(engine::TypeBuilder<TimeLimitUi>&) {}
+  static void Reflect(engine::TypeBuilder<TimeLimitUi>& t);
 
  private:
   std::string shown_;

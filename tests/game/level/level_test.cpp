@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
+#include "engine/ui/text.h"
 #include "game/enemy/enemy.h"
 #include "game/level/time_limit_ui.h"
 #include "game/main/main.h"
@@ -114,7 +115,9 @@ TEST_F(LevelTest, TimeLimitCountsDownAndAHitStopSlowsIt) {
   // At 8 frames a second (an exact step): 5.5 s shows 5 on the first frame, 0 in the last second,
   // and completes on the first frame with no time left, the 44th.
   scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.125));
-  TimeLimitUi& ui = scene.CreateGameObject("Countdown").AddComponent<TimeLimitUi>();
+  engine::GameObject& countdown = scene.CreateGameObject("Countdown");
+  TimeLimitUi& ui = countdown.AddComponent<TimeLimitUi>();
+  ui.countdownText = engine::Ref<engine::Text>(&countdown.AddComponent<engine::Text>());
   TimeLimitRule& rule = root.AddComponent<TimeLimitRule>();
   rule.timeLimit = 5.5f;
   rule.timeLimitUi = engine::Ref<TimeLimitUi>(ui);
@@ -122,6 +125,7 @@ TEST_F(LevelTest, TimeLimitCountsDownAndAHitStopSlowsIt) {
   ASSERT_EQ(level.completeRule.get(), &rule);
   scene.Frame();
   EXPECT_EQ(ui.shownText(), "5");
+  EXPECT_EQ(ui.countdownText->text(), "5") << "the player sees the count";
   int frames = 1;
   while (!rule.IsCompleted() && frames < 100) {
     scene.Frame();
@@ -131,6 +135,7 @@ TEST_F(LevelTest, TimeLimitCountsDownAndAHitStopSlowsIt) {
     }
   }
   EXPECT_EQ(frames, 44);
+  EXPECT_EQ(ui.countdownText->text(), "0");
   EXPECT_LE(rule.leftTime, 0.0f);
 
   // A hit stop of 1 s real time: the countdown moves 0.1 s in that second.
