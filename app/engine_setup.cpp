@@ -62,7 +62,7 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
   std::vector<engine::ScreenshotRequest> shots;
   for (const std::string& text : options.screenshots) {
     auto parsed = engine::ParseScreenshotRequest(text);
-    if (!parsed.request) return "--screenshot " + parsed.error;
+    if (!parsed.request) return parsed.error;
     shots.push_back(*parsed.request);
   }
   if (options.frameSequence) {
@@ -92,8 +92,13 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
   }
 
   scene.SetService(&out.device);
-  // A phone's vibrator; on a desktop a rumble device when there is one.
-  if (options.headless)
+  // A phone's vibrator; on a desktop a rumble device when there is one. Headless, a profile with a
+  // vibrator gets a recording one.
+  if (options.headless && out.device.vibrator && !out.hapticsRecord.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(out.hapticsRecord.parent_path(), ec);
+    out.haptics = std::make_unique<engine::RecordingHaptics>(true, out.hapticsRecord);
+  } else if (options.headless)
     out.haptics = std::make_unique<engine::NullHaptics>();
   else
     out.haptics = std::make_unique<engine::SdlHaptics>();
@@ -120,9 +125,10 @@ std::string InstallEngine(engine::Scene& scene, const Options& options, const st
     scene.AddSystem<engine::TweenManager>(scene);
   }
   scene.AddSystem<engine::AnimationSystem>(scene);
-  scene.AddSystem<engine::AudioSystem>(scene, options.headless ? std::unique_ptr<engine::AudioBackend>(
-                                                                     std::make_unique<engine::NullAudioBackend>())
-                                                               : engine::CreateSdlAudioBackend());
+  engine::AudioSystem& audio = scene.AddSystem<engine::AudioSystem>(
+      scene, options.headless ? std::unique_ptr<engine::AudioBackend>(std::make_unique<engine::NullAudioBackend>())
+                              : engine::CreateSdlAudioBackend());
+  out.soundOff = audio.openError();
   scene.AddSystem<engine::OverlayQueue>();
   scene.AddSystem<engine::CanvasSystem>(scene);
   std::unique_ptr<engine::RenderBackend> backend;

@@ -22,10 +22,14 @@ namespace app {
 void RegisterAllTypes();
 
 struct EngineSetup {
+  // In: where a headless run of a device with a vibrator records what it would have felt.
+  std::filesystem::path hapticsRecord;
+
   engine::DeviceProfile device;
   std::unique_ptr<engine::Haptics> haptics;  // lent to the scene as a service
   engine::Window* window = nullptr;  // null when headless
   engine::Resources* resources = nullptr;
+  std::string soundOff;  // why a window run has no sound output ("" when it has)
 };
 
 // Adds, in this order: window (not headless), scripted input, input, UI events, resources,

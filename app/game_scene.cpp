@@ -22,12 +22,26 @@ Main* BuildGameScene(engine::Scene& scene, engine::Resources& resources, std::st
   return main;
 }
 
+ReportTotals CountReport(const std::vector<LevelReportEntry>& entries) {
+  ReportTotals t;
+  for (const LevelReportEntry& e : entries) {
+    ++t.levels;
+    t.completed += e.result == "completed";
+    t.failed += e.result == "failed";
+    t.rewardLevels += e.path == "RewardLevels/RewardLevel";
+    t.handChanges += e.result == "hand_change";
+    t.kills += e.kills;
+    t.frames += e.frames;
+    t.seconds += e.seconds;
+  }
+  return t;
+}
+
 bool WriteReport(const std::filesystem::path& file, const Main& main, const std::string& stateHash,
                  std::string* error) {
   nlohmann::ordered_json levels = nlohmann::ordered_json::array();
-  int completed = 0, failed = 0, kills = 0, frames = 0;
-  double seconds = 0;
-  for (const LevelReportEntry& e : main.FinalReport()) {
+  const std::vector<LevelReportEntry> entries = main.FinalReport();
+  for (const LevelReportEntry& e : entries) {
     levels.push_back({{"index", e.index},
                       {"path", e.path},
                       {"result", e.result},
@@ -35,17 +49,20 @@ bool WriteReport(const std::filesystem::path& file, const Main& main, const std:
                       {"kills", e.kills},
                       {"frames", e.frames},
                       {"seconds", e.seconds}});
-    completed += e.result == "completed";
-    failed += e.result == "failed";
-    kills += e.kills;
-    frames += e.frames;
-    seconds += e.seconds;
   }
+  const ReportTotals t = CountReport(entries);
   nlohmann::ordered_json report;
   report["levels"] = std::move(levels);
-  report["totals"] = {{"levels", report["levels"].size()}, {"completed", completed}, {"failed", failed},
-                      {"kills", kills},   {"frames", frames},  {"seconds", seconds},
-                      {"level", Main::user.level}, {"killCount", Main::user.killCount}};
+  report["totals"] = {{"levels", t.levels},
+                      {"completed", t.completed},
+                      {"failed", t.failed},
+                      {"rewardLevels", t.rewardLevels},
+                      {"handChanges", t.handChanges},
+                      {"kills", t.kills},
+                      {"frames", t.frames},
+                      {"seconds", t.seconds},
+                      {"level", Main::user.level},
+                      {"killCount", Main::user.killCount}};
   report["stateHash"] = stateHash;
   return engine::WriteFileAtomic(file, report.dump(2) + "\n", error);
 }

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -186,6 +187,13 @@ const std::vector<Flag>& Flags() {
          }
          return usage;
        }},
+      {"--low-memory-at", "FRAME", "development: raise the system's low-memory notice at that frame",
+       [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (!ParseNumber(v, n) || n < 1) return "expects a frame number >= 1, got '" + v + "'";
+         o.lowMemoryAtFrame = n;
+         return std::string();
+       }},
       {"--showcase", nullptr, "show the renderer and UI showcase scene instead of the game",
        [](Options& o, const std::string&) { o.showcase = true; return std::string(); }},
       {"--selftest", "NAME", "run a library self-test and print its tables (statistics)",
@@ -242,10 +250,14 @@ std::string UsageText() {
   std::string text =
       "usage: stretchy [options]\n"
       "Stretchy Punch: press, aim and release to punch.\n\noptions:\n";
+  // One column for the help texts: as wide as the longest flag with its value.
+  const auto left = [](const Flag& f) { return std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : ""); };
+  std::size_t width = 0;
+  for (const Flag& f : Flags()) width = std::max(width, left(f).size());
   for (const Flag& f : Flags()) {
-    std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
-    if (left.size() < 22) left.resize(22, ' ');
-    text += left + " " + f.help + "\n";
+    std::string column = left(f);
+    column.resize(width, ' ');
+    text += column + "  " + f.help + "\n";
   }
   return text;
 }

@@ -47,6 +47,7 @@ struct Options {
   std::optional<std::string> levelTable;           // play this level table
   std::optional<std::string> levelPath;            // play only this level template, for ever
   std::optional<std::filesystem::path> reportFile; // JSON of the levels played, written at exit
+  std::optional<long long> lowMemoryAtFrame;        // raise the system's low-memory notice before this frame
   std::optional<std::filesystem::path> handPictures;  // render the hand pictures into this folder and exit
   std::optional<WriteCrashPoint> crashAtWrite;     // crash test: SIGKILL at this point of a write
 };

@@ -1,10 +1,12 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ostream>
 #include <thread>
 
+#include "app/content_references.h"
 #include "app/engine_setup.h"
 #include "app/game_scene.h"
 #include "app/hand_pictures.h"
@@ -16,6 +18,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
 #include "engine/physics/physics_settings.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/window.h"
 #include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
@@ -35,6 +38,12 @@ namespace app {
 std::atomic<bool> gStopRequested{false};
 
 namespace {
+
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none" : out;
+}
 
 bool LimitReached(const Options& o, const engine::Time& time) {
   if (o.frames && time.frameCount() >= *o.frames) return true;
@@ -74,7 +83,9 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
   engine::Resources resources(root);
   // Layer names come from the project settings; content names layers by them.
   engine::LoadPhysicsSettings(resources);
-  const auto problems = resources.ValidateAll();
+  auto problems = resources.ValidateAll();
+  const auto named = CheckNamedReferences(resources);
+  problems.insert(problems.end(), named.begin(), named.end());
   for (const std::string& p : problems) out << p << "\n";
   if (!problems.empty()) {
     err << "stretchy: " << problems.size() << " problem" << (problems.size() == 1 ? "" : "s") << " in " << root << "\n";
@@ -95,8 +106,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
   }
   engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
-  const std::filesystem::path assetRoot =
-      options.assetsDir ? std::filesystem::absolute(*options.assetsDir) : paths.assetsPath;
+  if (options.assetsDir) {
+    // The services look for their installed folders under the asset root the run plays from.
+    paths.assetsPath = std::filesystem::absolute(*options.assetsDir);
+    paths.dataPath = paths.assetsPath.parent_path();
+    paths.streamingAssetsPath = paths.assetsPath / "StreamingAssets";
+  }
+  const std::filesystem::path assetRoot = paths.assetsPath;
   if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
   if (options.levelReport) return WriteLevelReport(assetRoot, *options.levelReport, out, err);
   if (options.handPictures) return RenderHandPictures(assetRoot, *options.handPictures, out, err);
@@ -105,7 +121,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   for (const std::string& text : options.abOverrides) {
     Orvane::HyperCasual::AbOverride o;
     if (std::string e = Orvane::HyperCasual::ParseAbOverride(text, o); !e.empty()) {
-      err << "stretchy: --ab " << e << "\n";
+      err << "stretchy: " << e << "\n";
       return 2;
     }
     overrides.push_back(std::move(o));
@@ -146,6 +162,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
 
   EngineSetup engineSetup;  // outlives the scene: it lends the scene its services
+  engineSetup.hapticsRecord = paths.persistentDataPath / "sdk" / "haptics.jsonl";
   engine::Scene scene;
   scene.SetService(&prefs);
   scene.SetService(&paths);
@@ -162,13 +179,26 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     return e.rfind("cannot ", 0) == 0 ? 1 : 2;
   }
 
+  if (!engineSetup.soundOff.empty()) err << "stretchy: sound is off: " << engineSetup.soundOff << "\n";
+
   Orvane::HyperCasual::AppPlatform platform;
   platform.refreshRateNumerator = engineSetup.device.refreshNumerator;
   platform.refreshRateDenominator = engineSetup.device.refreshDenominator;
   platform.screenWidth = engineSetup.device.screen.x;
   platform.screenHeight = engineSetup.device.screen.y;
   platform.screenDpi = engineSetup.device.dpi;
-  platform.hasVibrator = engineSetup.device.vibrator;
+  platform.hasVibrator = engineSetup.device.vibrator || engineSetup.haptics->HasVibrator();
+  engine::Haptics& haptics = *engineSetup.haptics;
+  platform.vibrate = [&haptics](int milliseconds) { haptics.Vibrate(milliseconds); };
+  platform.vibrateDefault = [&haptics] { haptics.Vibrate(); };
+  // The service's target frame rate paces a window run that follows the real clock.
+  double pacedFps = options.fps;
+  platform.setTargetFrameRate = [&pacedFps, &options](int fps) {
+    if (fps <= 0 || options.headless || options.fixedClock) return;
+    pacedFps = fps;
+    engine::Debug::Log("frame pacing: " + std::to_string(fps) + " frames a second");
+  };
+  if (engineSetup.window) engineSetup.window->lowMemory.Add([&platform] { platform.lowMemory.Invoke(); });
   scene.SetService(&platform);
 
   std::unique_ptr<Orvane::HyperCasual::ServicesHost> services;
@@ -181,7 +211,13 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     for (const std::string& p : engineSetup.resources->List("LevelTables", typeid(engine::TextAsset)))
       tests.levelTableNames.push_back(p.substr(p.find('/') + 1));
     if (std::string e = Orvane::HyperCasual::CheckQaOverrides(tests.CreateEntries(), overrides); !e.empty()) {
-      err << "stretchy: --ab " << e << "\n";
+      err << "stretchy: " << e << "\n";
+      return 2;
+    }
+    if (options.levelTable && std::find(tests.levelTableNames.begin(), tests.levelTableNames.end(),
+                                        *options.levelTable) == tests.levelTableNames.end()) {
+      err << "stretchy: --level-table: no level table '" << *options.levelTable << "' under " << (assetRoot / "LevelTables").string()
+          << " (tables: " << JoinedNames(tests.levelTableNames) << ")\n";
       return 2;
     }
     Orvane::HyperCasual::ServicesOptions so;
@@ -211,9 +247,12 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();
-  const auto framePeriod = std::chrono::duration<double>(1.0 / options.fps);
   auto nextFrame = Clock::now();
   while (!LimitReached(options, scene.time()) && !gStopRequested.load()) {
+    if (options.lowMemoryAtFrame && scene.time().frameCount() + 1 == *options.lowMemoryAtFrame) {
+      engine::Debug::Log("low memory: raised by --low-memory-at");
+      platform.lowMemory.Invoke();
+    }
     scene.Frame();
     // Headless frames take microseconds of wall time: wait for a simulated SDK answer that is due,
     // so a run of N frames reports the same whatever the thread timing.
@@ -223,7 +262,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     if (main && levelLimit && static_cast<long long>(main->report().size()) >= *levelLimit) break;
     if (!options.headless) {
       // Hold the frame rate in a window run instead of spinning a core.
-      nextFrame += std::chrono::duration_cast<Clock::duration>(framePeriod);
+      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / pacedFps));
       std::this_thread::sleep_until(nextFrame);
     }
   }
@@ -239,20 +278,23 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
   if (main && main->fatalError()) {
-    err << "stretchy: stopped: no level of the level table loads (see the log)\n";
+    const std::filesystem::path log = paths.persistentDataPath / "logs" / "player.jsonl";
+    if (options.levelPath)
+      err << "stretchy: stopped: the level '" << *options.levelPath << "' does not load from " << assetRoot.string()
+          << " (see the log " << log.string() << ")\n";
+    else
+      err << "stretchy: stopped: no level of the level table '" << main->levelTableName << "' loads (see the log "
+          << log.string() << ")\n";
     status = 1;
   }
  const engine::Time& t = scene.time();
   if (main && options.autoplay) {
-    int won = 0, kills = 0;
-    const auto levels = main->FinalReport();
-    for (auto& l : levels) {
-      won += l.result == "completed";
-      kills += l.kills;
-    }
+    const ReportTotals totals = CountReport(main->FinalReport());
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    out << "autoplay: " << levels.size() << " levels played, " << won << " won, " << kills << " kills, "
-        << t.frameCount() << " frames in " << wall << " s (" << (wall > 0 ? t.frameCount() / wall : 0.0) << " fps)\n";
+    out << "autoplay: " << totals.levels << " levels played (" << totals.completed << " won, " << totals.failed
+        << " failed, " << totals.rewardLevels << " reward levels, " << totals.handChanges << " hand changes), "
+        << totals.kills << " kills, " << t.frameCount() << " frames in " << wall << " s ("
+        << (wall > 0 ? t.frameCount() / wall : 0.0) << " fps)\n";
   }
   if (options.stateHash) out << "stretchy: state hash " << stateHash << "\n";
   out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";

@@ -11,6 +11,7 @@
 #include "services/build_config.h"
 #include "services/cpi_test_kit.h"
 #include "services/debug/service_canvas.h"
+#include "services/hybrid_casual/local_save_data_utility.h"
 #include "services/sdk/local_adjust_sdk.h"
 #include "services/sdk/local_firebase_sdk.h"
 #include "services/sdk/local_mediation_sdk.h"
@@ -22,6 +23,7 @@
 namespace Orvane::HyperCasual {
 
 ServicesHost::~ServicesHost() {
+  Orvane::HybridCasual::LocalSaveDataUtility::reportException = nullptr;  // it reaches our SDK stand-in
   // The scene's objects live only as long as the scene: a live service means a live scene.
   SystemService* service = systemService_.get();
   if (!service) return;
@@ -112,6 +114,10 @@ std::unique_ptr<ServicesHost> InstallServices(engine::Scene& scene, const Servic
   host->storeReviewSdk_ = &scene.AddSystem<LocalStoreReviewSdk>(sdkFolder, settings.storeReview, scene.time());
   host->sdks_ = {host->firebaseSdk_, host->adjustSdk_, host->mediationSdk_, host->storeReviewSdk_};
   scene.SetService(&host->sdks_);
+  // A save file that cannot be read is kept aside and replaced; crash reporting hears of it.
+  Orvane::HybridCasual::LocalSaveDataUtility::reportException = [sdk = host->firebaseSdk_](const std::string& m) {
+    sdk->RecordException(m);
+  };
   if (AppPlatform* given = scene.GetService<AppPlatform>())
     host->platform_ = given;
   else

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
@@ -17,6 +18,13 @@
 #include "services/sdk/sdk_services.h"
 
 namespace Orvane::HyperCasual {
+
+namespace {
+// The switch acts on the output itself, so no source (music, one-shots, ads) is heard while off.
+void ApplySoundSwitch(engine::Scene& scene, bool on) {
+  if (engine::AudioSystem* audio = scene.GetSystem<engine::AudioSystem>()) audio->setVolume(on ? 1.0f : 0.0f);
+}
+}  // namespace
 
 namespace {
 
@@ -147,8 +155,9 @@ void SystemService::ManualStart(CpiTestKit& cpiTestKit, AbTestEntries abTestEntr
   // 4. and 10. The hidden command and the developer level buttons.
   WireDebugHooks();
 
-  // 11. Sound.
+  // 11. Sound, at the player's saved switch.
   if (SoundManager* sound = soundManager.get()) sound->ManualStart();
+  ApplySoundSwitch(scene(), SoundEnabled());
 
   started_ = true;
   // 12. The start routine runs at once up to its first wait.
@@ -242,6 +251,7 @@ void SystemService::OnException(const std::string& logString, const std::string&
 }
 
 void SystemService::OnLowMemory() {
+  engine::Debug::Log("SystemService.OnLowMemory: unloading the assets nothing uses");
   if (engine::Resources* resources = scene().GetSystem<engine::Resources>()) resources->UnloadUnusedAssets();
 }
 
@@ -273,6 +283,13 @@ void SystemService::SetEnableVibration(bool value) {
   if (!saveData_) return;
   saveData_->vibrationEnabled = value;
   Save();
+}
+
+void SystemService::SetEnableSound(bool value) {
+  if (!saveData_) return;
+  saveData_->soundEnabled = value;
+  Save();
+  ApplySoundSwitch(scene(), value);
 }
 
 void SystemService::VibrateWeak() {

@@ -222,6 +222,10 @@ class SystemService : public engine::Component, public IVibrator {
   void VibrateDefault() override;
   void VibrateStrong() override;
 
+  // ---- sound: the record's soundEnabled; off silences the whole audio output ----
+  bool SoundEnabled() const { return !saveData_ || saveData_->soundEnabled; }
+  void SetEnableSound(bool value);
+
   // ---- user-data slot (the game keeps its own save file instead) ----
   template <class T>
   bool SaveUserData(const T& data);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 namespace engine {
 
@@ -14,16 +16,26 @@ Motors EmphasisMotors(float amplitude, float frequency) {
 }
 }  // namespace haptics_detail
 
+void RecordingHaptics::Keep(const Request& request) {
+  requests_.push_back(request);
+  if (file_.empty()) return;
+  static const char* const kKinds[] = {"emphasis", "pulse", "cancel"};
+  char line[160];
+  std::snprintf(line, sizeof line, "{\"kind\": \"%s\", \"amplitude\": %.3f, \"frequency\": %.3f, \"milliseconds\": %d}\n",
+                kKinds[static_cast<int>(request.kind)], request.amplitude, request.frequency, request.milliseconds);
+  std::ofstream(file_, std::ios::app) << line;
+}
+
 void RecordingHaptics::PlayEmphasis(float amplitude, float frequency) {
-  requests_.push_back({Request::Kind::Emphasis, haptics_detail::Clamp01(amplitude),
-                       haptics_detail::Clamp01(frequency), kEmphasisMilliseconds});
+  Keep({Request::Kind::Emphasis, haptics_detail::Clamp01(amplitude), haptics_detail::Clamp01(frequency),
+        kEmphasisMilliseconds});
 }
 
 void RecordingHaptics::Vibrate(int milliseconds) {
   const int ms = haptics_detail::ClampMilliseconds(milliseconds);
-  if (ms > 0) requests_.push_back({Request::Kind::Pulse, 1.0f, 0.0f, ms});
+  if (ms > 0) Keep({Request::Kind::Pulse, 1.0f, 0.0f, ms});
 }
 
-void RecordingHaptics::Cancel() { requests_.push_back({Request::Kind::Cancel, 0, 0, 0}); }
+void RecordingHaptics::Cancel() { Keep({Request::Kind::Cancel, 0, 0, 0}); }
 
 }  // namespace engine

@@ -2,10 +2,12 @@
 //
 // The game asks for short patterns: an emphasis (a single short tap of an amplitude and a
 // frequency, both in [0, 1]), a pulse of n milliseconds, or the default vibration. Out-of-range
-// values are clamped. Implementations: NullHaptics (no motor), RecordingHaptics (for tests) and
+// values are clamped. Implementations: NullHaptics (no motor), RecordingHaptics (tests and headless
+// runs of a device with a vibrator) and
 // SdlHaptics (haptics_sdl.h: a game controller or joystick rumble, when one is connected).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,11 @@ class RecordingHaptics final : public Haptics {
     friend bool operator==(const Request&, const Request&) = default;
   };
 
-  explicit RecordingHaptics(bool hasVibrator = true) : hasVibrator_(hasVibrator) {}
+  // With a file, each request is also appended to it as a JSON line ({"kind": "emphasis" | "pulse" |
+  // "cancel", "amplitude", "frequency", "milliseconds"}), so a headless run shows what a phone
+  // would have felt.
+  explicit RecordingHaptics(bool hasVibrator = true, std::filesystem::path file = {})
+      : hasVibrator_(hasVibrator), file_(std::move(file)) {}
   bool HasVibrator() const override { return hasVibrator_; }
   void PlayEmphasis(float amplitude, float frequency) override;
   using Haptics::Vibrate;
@@ -59,7 +65,10 @@ class RecordingHaptics final : public Haptics {
   void clear() { requests_.clear(); }
 
  private:
+  void Keep(const Request& request);
+
   bool hasVibrator_;
+  std::filesystem::path file_;
   std::vector<Request> requests_;
 };
 

@@ -4,13 +4,15 @@
 // Pointer events go to the scene's Input system (dropped when there is none) in screen pixels
 // with the origin at the bottom left: the mouse is pointer 0, fingers are numbered by
 // FingerPointerIds (the first finger is 0). Keys go to Input as SDL keycode values. A close
-// request sets quitRequested(). Add the window before Input, so a frame's events apply in it.
+// request sets quitRequested(); the system's low-memory notice raises lowMemory. Add the window
+// before Input, so a frame's events apply in it.
 // With SDL_VIDEODRIVER=offscreen the window has no display but still renders (EGL).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/core/event.h"
 #include "engine/core/scene_system.h"
 #include "engine/math/math.h"
 #include "engine/platform/device_profile.h"
@@ -38,6 +40,9 @@ class Window : public SceneSystem {
   // False when the window or its GL context could not be made; error() says why.
   bool isOpen() const;
   const std::string& error() const;
+
+  // The system's low-memory notice (SDL_APP_LOWMEMORY), raised from OnFrameBegin.
+  Event<> lowMemory;
 
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }

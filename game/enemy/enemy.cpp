@@ -12,7 +12,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
-#include "engine/platform/haptics.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -23,6 +22,7 @@
 #include "game/effects/explosion.h"
 #include "game/level/enemy_parent.h"
 #include "game/level/level.h"
+#include "game/settings/player_switches.h"
 
 namespace {
 
@@ -217,8 +217,7 @@ void Enemy::OnTriggerEnter(engine::Collider* other) {
 
 void Enemy::KillWithEffect(KillType killType, const engine::Vector3& hitPos, const engine::Vector3& forceDir,
                            float force) {
-  if (!engine::Debug::isDevelopment())
-    if (engine::Haptics* haptics = scene().GetService<engine::Haptics>()) haptics->PlayEmphasis(0.5f, 0);
+  PlayerSwitches::PlayHitEmphasis(scene(), 0.5f, 0);
   if (Level* l = level.get()) l->HitStop(kKillHitStop);
   PlayHitEffect(hitPos);
   Kill(killType, hitPos, forceDir, force);

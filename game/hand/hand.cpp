@@ -11,7 +11,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/haptics.h"
 #include "engine/render/renderer.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/markers.h"
@@ -21,6 +20,7 @@
 #include "game/input/input_manager.h"
 #include "game/level/level.h"
 #include "game/main/main.h"
+#include "game/settings/player_switches.h"
 
 namespace {
 
@@ -265,8 +265,7 @@ void Hand::OnFistCollision(const engine::Collision& collision) {
         }
       }
     }
-    if (!engine::Debug::isDevelopment())
-      if (engine::Haptics* haptics = scene().GetService<engine::Haptics>()) haptics->PlayEmphasis(0.2f, 0);
+    PlayerSwitches::PlayHitEmphasis(scene(), 0.2f, 0);
     if (other->GetComponent<Breakable>()) {
       PlayWithRandomPitch(breakSE);
       engine::FracturePool::Of(scene()).Shatter(*other);

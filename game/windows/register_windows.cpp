@@ -1,6 +1,7 @@
 #include "game/windows/register_windows.h"
 
 #include "engine/core/reflection.h"
+#include "game/settings/settings_panel.h"
 #include "game/windows/hand_showroom.h"
 #include "game/windows/hand_windows.h"
 #include "game/windows/text_outline.h"
@@ -16,4 +17,5 @@ void RegisterWindowTypes() {
   r.RegisterComponent<WornHandIcon>("WornHandIcon");
   r.RegisterComponent<UiRewardHandWindow>("UiRewardHandWindow");
   r.RegisterComponent<HandShowroom>("HandShowroom");
+  r.RegisterComponent<SettingsPanel>("SettingsPanel");
 }

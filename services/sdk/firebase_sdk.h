@@ -47,6 +47,9 @@ class IFirebaseSdk {
 
   // Crash reporting: from now on uncaught exceptions are reported as fatal. Any thread.
   virtual void SetReportUncaughtExceptionsAsFatal(bool value) = 0;
+  // Crash reporting: a failure the program caught and went on from, reported as non-fatal. Any
+  // thread.
+  virtual void RecordException(const std::string& message) = 0;
 };
 
 }  // namespace Orvane::HyperCasual

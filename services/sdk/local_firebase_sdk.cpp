@@ -90,6 +90,10 @@ void LocalFirebaseSdk::SetUserProperty(const std::string& name, const std::strin
   userProperties_.Append({{"name", name}, {"value", value}});
 }
 
+void LocalFirebaseSdk::RecordException(const std::string& message) {
+  crashReports_->Append({{"message", message}, {"trace", ""}, {"fatal", false}});
+}
+
 void LocalFirebaseSdk::SetReportUncaughtExceptionsAsFatal(bool value) {
   if (!value) {
     if (const int id = crashListener_.exchange(0)) engine::Debug::RemoveListener(id);

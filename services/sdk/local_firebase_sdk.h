@@ -1,7 +1,7 @@
 // Local stand-in of the Firebase SDKs: nothing leaves the machine; what would be sent is appended
 // to <sdk folder>/firebase_events.jsonl ({"name":..,"params":{..}} with typed values),
 // firebase_user_properties.jsonl ({"name":..,"value":..}) and crash_reports.jsonl
-// ({"message":..,"trace":..,"fatal":true}).
+// ({"message":..,"trace":..,"fatal":true}; caught failures given to RecordException have "fatal": false).
 //
 // The dependency check completes on a background thread once its delay has passed on the game
 // clock (checked at each frame begin), so headless runs stay repeatable.
@@ -33,6 +33,7 @@ class LocalFirebaseSdk final : public engine::SceneSystem, public IFirebaseSdk {
   void LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters) override;
   void SetUserProperty(const std::string& name, const std::string& value) override;
   void SetReportUncaughtExceptionsAsFatal(bool value) override;
+  void RecordException(const std::string& message) override;
 
   // Releases the checks whose delay has passed.
   void OnFrameBegin() override;

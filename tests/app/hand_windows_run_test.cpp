@@ -92,6 +92,10 @@ TEST_F(HandWindowsRunTest, AutoplayTakesTheFreeHandWearsItAndLaterSwitchesBack) 
       EXPECT_GT(l["frames"].get<int>(), 30) << "the showroom's entry counts the frames its window was up";
     }
   }
+  EXPECT_NE(r.output.find("autoplay: 8 levels played (4 won, 0 failed, 2 reward levels, 1 hand changes)"),
+            std::string::npos)
+      << "the summary counts as the report does\n"
+      << r.output;
   EXPECT_NE(r.log.find("[UiRewardHandWindow.CoOpen] HandToy False"), std::string::npos);
   EXPECT_NE(r.log.find("[UiRewardHandWindow.CoOpen] HandCat False"), std::string::npos);
 

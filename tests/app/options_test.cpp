@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 using app::ParseOptions;
 
 TEST(OptionsTest, GoodCommandLines) {
@@ -39,6 +42,7 @@ TEST(OptionsTest, BadCommandLinesNameTheFlag) {
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--data-dir="}, "--data-dir must not be empty"},
       {{"--selftest", "physics"}, "--selftest knows only 'statistics', got 'physics'"},
+      {{"--low-memory-at", "0"}, "--low-memory-at expects a frame number >= 1, got '0'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -76,4 +80,19 @@ TEST(OptionsTest, CrashAtWriteNamesAPointOfTheCrashSafeWrite) {
     EXPECT_EQ(ParseOptions({"--crash-at-write", bad}).error,
               std::string("--crash-at-write expects before-STEP or after-STEP and an optional :N >= 1, got '") + bad + "'");
   }
+}
+
+TEST(OptionsTest, HelpTextsStartInOneColumn) {
+  std::istringstream usage(app::UsageText());
+  std::set<std::size_t> columns;
+  int flags = 0;
+  for (std::string line; std::getline(usage, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    ++flags;
+    const std::size_t gap = line.find("  ", 2);  // a flag and its value are one word apart
+    ASSERT_NE(gap, std::string::npos) << line;
+    columns.insert(line.find_first_not_of(' ', gap));
+  }
+  EXPECT_GT(flags, 20);
+  EXPECT_EQ(columns.size(), 1u) << app::UsageText();
 }

@@ -137,6 +137,55 @@ TEST(RunTest, BadRunFilesAreUsageErrors) {
   std::filesystem::remove_all(dir);
 }
 
+// What a person typing a wrong name reads: the flag once, the name, and where to look.
+TEST(RunTest, WrongNamesAreNamedWithWhatExists) {
+  const auto dir = FreshDir("names");
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::vector<std::string> mentions;
+    const char* flagNamedOnce;
+  };
+  const std::string log = (dir / "logs" / "player.jsonl").string();
+  const Case cases[] = {
+      {"--level-table Nope", 2, {"'Nope'", "LevelTable_A"}, "--level-table"},
+      {"--level Levels/level_999", 1, {"Levels/level_999", log}, nullptr},
+      {"--ab Skin=0", 2, {"Skin=0", "values: 1, 2"}, "--ab"},
+      {"--screenshot nope", 2, {"FRAME:FILE"}, "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = RunStretchy("--headless --frames 100 --data-dir " + dir.string() + " " + c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.output.find(m), std::string::npos) << m << "\n" << r.output;
+    if (c.flagNamedOnce) {
+      const std::string flag = c.flagNamedOnce;
+      EXPECT_EQ(r.output.find(flag), r.output.rfind(flag)) << r.output;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A copy of the assets elsewhere is played from where it is, without a word about the installed tree.
+TEST(RunTest, AnAssetRootElsewhereIsTheOneTheServicesRead) {
+  const auto dir = FreshDir("assets");
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy(std::filesystem::path(STRETCHY_SOURCE_DIR) / "assets", dir / "assets",
+                        std::filesystem::copy_options::recursive);
+  const Result r = RunStretchy("--headless --frames 30 --data-dir " + (dir / "data").string() + " --assets " +
+                               (dir / "assets").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(dir / "data" / "logs" / "player.jsonl");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    if (entry["type"] != "warning") continue;
+    EXPECT_EQ(entry["message"].get<std::string>().find(STRETCHY_SOURCE_DIR), std::string::npos) << line;
+    EXPECT_EQ(entry["message"].get<std::string>().find("StreamingAssets"), std::string::npos) << line;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RunTest, ShowcaseRunsHeadless) {
   const auto dir = FreshDir("showcase");
   const Result r = RunStretchy("--headless --showcase --frames 120 --data-dir " + dir.string());
@@ -147,6 +196,35 @@ TEST(RunTest, ShowcaseRunsHeadless) {
 TEST(RunTest, ShippedAssetsValidate) {
   const Result r = RunStretchy("--validate-assets");
   EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Every reference content makes is followed, by asset field or by name: a deleted file is named
+// where it is used.
+TEST(RunTest, ValidationNamesEveryReferenceToADeletedFile) {
+  const auto dir = FreshDir("references");
+  struct Case {
+    const char* deleted;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"Sounds/hand_punch.sfx", "Hands/HandPunch.prefab: HandPunch: Hand.punchSe: asset 'Sounds/hand_punch' not found"},
+      {"Levels/level_003.prefab", "LevelTables/LevelTable_A.txt: entry 3: level 'Levels/level_003' not found"},
+      {"Hands/HandCat.prefab", "HandUnlockOrderTable_1.json: hands[2]: hand 'Hands/HandCat' not found"},
+      {"HandImages/Big/HandCat.png", "hands[2]: picture 'HandImages/Big/HandCat' not found"},
+      {"Animations/Dance.anim", "Levels/level_005.prefab: Enemy0: Enemy.animationName: clip 'Animations/Dance' not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(STRETCHY_SOURCE_DIR) / "assets", dir / "assets",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(dir / "assets" / c.deleted));
+    const Result r = RunStretchy("--validate-assets --assets " + (dir / "assets").string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(c.reported), std::string::npos) << r.output;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The first six levels (standing, waving, sitting, dancing enemies, crates, a barrel); the whole

@@ -72,6 +72,7 @@ class FakeFirebaseSdk : public IFirebaseSdk {
   std::vector<LoggedEvent> events;
   std::vector<std::pair<std::string, std::string>> userProperties;
   std::atomic<bool> fatalReporting{false};
+  std::vector<std::string> recordedExceptions;
   int checksStarted = 0;
 
   void CheckAndFixDependenciesAsync(std::function<void(FirebaseDependencyStatus)> onComplete) override {
@@ -94,6 +95,7 @@ class FakeFirebaseSdk : public IFirebaseSdk {
     userProperties.emplace_back(name, value);
   }
   void SetReportUncaughtExceptionsAsFatal(bool value) override { fatalReporting = value; }
+  void RecordException(const std::string& message) override { recordedExceptions.push_back(message); }
 
   std::vector<std::string> names() const {
     std::vector<std::string> out;
