@@ -6,6 +6,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/detail/bullet.h"
+#include "engine/physics/detail/finite.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -14,17 +15,9 @@ namespace engine {
 using physics_detail::FromBt;
 using physics_detail::ToBt;
 
+using physics_detail::Finite;
+
 namespace {
-bool Finite(const Vector3& v, const char* what, const Component& c) {
-  if (Vec3::IsFinite(v)) return true;
-  Debug::LogError(std::string(what) + ": not a finite vector on '" + c.transform().GetPath() + "'");
-  return false;
-}
-bool Finite(float v, const char* what, const Component& c) {
-  if (std::isfinite(v)) return true;
-  Debug::LogError(std::string(what) + ": not a finite number on '" + c.transform().GetPath() + "'");
-  return false;
-}
 
 Vector3 ClosestOnSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
   const Vector3 ab = b - a;

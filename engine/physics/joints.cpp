@@ -5,23 +5,13 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/detail/bullet.h"
+#include "engine/physics/detail/finite.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
 
-namespace {
-bool Finite(float v, const char* what, const Component& c) {
-  if (std::isfinite(v)) return true;
-  Debug::LogError(std::string(what) + ": not a finite number on '" + c.transform().GetPath() + "'");
-  return false;
-}
-bool Finite(const Vector3& v, const char* what, const Component& c) {
-  if (Vec3::IsFinite(v)) return true;
-  Debug::LogError(std::string(what) + ": not a finite vector on '" + c.transform().GetPath() + "'");
-  return false;
-}
-}  // namespace
+using physics_detail::Finite;
 
 Joint::~Joint() = default;
 

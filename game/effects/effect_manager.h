@@ -11,6 +11,9 @@
 #include "engine/core/reflection.h"
 #include "engine/math/math.h"
 
+// The spark a punch leaves where it lands, on an enemy or a prop.
+inline constexpr const char* kHitEffect = "HitEffect_A";
+
 class EffectManager : public engine::Component {
  public:
   std::vector<engine::Ref<engine::GameObject>> effectTemplates;

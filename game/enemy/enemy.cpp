@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kHitEffect = "HitEffect_A";
 constexpr float kShrunkenEye = 0.45f;
 constexpr float kPunchImpulse = 50;
 constexpr float kPunchFalloffPerUnit = 0.5f;  // a part 2 units from the hit gets nothing

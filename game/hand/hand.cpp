@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kHitEffect = "HitEffect_A";
 constexpr float kEnemyForce = 10;
 constexpr float kBreakHitStop = 0.2f;
 constexpr float kHitStop = 0.1f;

@@ -131,7 +131,7 @@ void Main::Start() {
   if (UiButton* button = selectHandButton.get()) button->gameObject().SetActive(AbTests::Skin > 0);
   if (EffectManager* e = effect.get()) {
     e->Init();
-    e->Reserve("HitEffect_A", 15);
+    e->Reserve(kHitEffect, 15);
   }
   StartCoroutine(CoGameLoop());
 }

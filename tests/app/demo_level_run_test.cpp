@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const std::string& name) {
+fs::path FreshDemoDir(const std::string& name) {
   auto dir = fs::temp_directory_path() / ("stretchy-test-demo-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -46,7 +46,7 @@ TEST(DemoLevelRunTest, TheShippedDemoLevelPlaysItselfToAWinTheSameWayEachTime) {
   std::string hashes[2];
   nlohmann::json reports[2];
   for (int i = 0; i < 2; ++i) {
-    const fs::path dir = FreshDir("shipped" + std::to_string(i));
+    const fs::path dir = FreshDemoDir("shipped" + std::to_string(i));
     const app_test::CommandResult r =
         app_test::RunStretchy(std::string("--headless --level ") + kDemo + " --levels 1 --seconds 30 --state-hash" +
                               " --data-dir " + dir.string() + " --report " + (dir / "report.json").string());
@@ -66,7 +66,7 @@ TEST(DemoLevelRunTest, TheShippedDemoLevelPlaysItselfToAWinTheSameWayEachTime) {
 // The bot plays in a development window run (the offscreen driver stands in for a screen) while
 // the recorder records; the level file then replays headless with no bot.
 TEST(DemoLevelRunTest, ARecordedRunReplaysHeadlessToTheSameResult) {
-  const fs::path dir = FreshDir("record");
+  const fs::path dir = FreshDemoDir("record");
   const fs::path assets = dir / "assets";
   fs::copy(fs::path(STRETCHY_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
   const fs::path levelFile = assets / (std::string(kDemo) + ".prefab");
@@ -119,7 +119,7 @@ TEST(DemoLevelRunTest, RecordingNeedsADevelopmentWindowRunOfALevelWithADemo) {
       {"--record-demo --development --level Levels/level_001",
        "Levels/level_001.prefab: components: no DemoLevel on the root object\n"},
   };
-  const fs::path dir = FreshDir("usage");
+  const fs::path dir = FreshDemoDir("usage");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const app_test::CommandResult r = app_test::RunStretchy(c.args + " --data-dir " + dir.string());

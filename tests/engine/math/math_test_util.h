@@ -13,6 +13,8 @@
 
 namespace engine::test {
 
+inline constexpr float kHalfSqrt2 = 0.70710678f;
+
 inline std::string Str(const Vector3& v) {
   std::ostringstream out;
   out << "(" << v.x << ", " << v.y << ", " << v.z << ")";

@@ -16,8 +16,7 @@ using test::RotationDegrees;
 using test::SameRotation;
 using test::UnitQuaternion;
 using test::VecNear;
-
-constexpr float kHalfSqrt2 = 0.70710678f;
+using test::kHalfSqrt2;
 
 TEST(Quat, EulerAppliesZThenXThenY) {
   struct Case {

@@ -9,8 +9,7 @@ namespace engine {
 namespace {
 
 using test::VecNear;
-
-constexpr float kHalfSqrt2 = 0.70710678f;
+using test::kHalfSqrt2;
 
 TEST(Vec3, NormalizedTreatsTinyVectorsAsZero) {
   struct Case {

@@ -97,7 +97,7 @@ TEST_F(Queries, OverlapSphere) {
       {{0, 1, 6.5f}, 0.9f, QueryTriggerInteraction::Ignore, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.at.z) + " r" + testing::PrintToString(c.radius));
+    SCOPED_TRACE(::testing::PrintToString(c.at.z) + " r" + ::testing::PrintToString(c.radius));
     std::vector<std::string> names;
     for (Collider* col : world.OverlapSphere(c.at, c.radius, kAllLayers, c.triggers)) names.push_back(col->name());
     EXPECT_EQ(names, c.expected);

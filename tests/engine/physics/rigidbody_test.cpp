@@ -59,8 +59,8 @@ TEST_F(Bodies, ExplosionForceDirectionAndFalloff) {
       {{2, 0, 0}, 1, Vector3(2, 1, 0) / std::sqrt(5.0f) * 50.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.at.x) + "," + testing::PrintToString(c.at.y) + "," +
-                 testing::PrintToString(c.at.z));
+    SCOPED_TRACE(::testing::PrintToString(c.at.x) + "," + ::testing::PrintToString(c.at.y) + "," +
+                 ::testing::PrintToString(c.at.z));
     GameObject& ball = Ball("Ball", c.at, 0.1f);
     Rigidbody& rb = *ball.GetComponent<Rigidbody>();
     rb.AddExplosionForce(100, {0, 0, 0}, 4, c.upwards, ForceMode::Impulse);
