@@ -135,6 +135,8 @@ const std::vector<Flag>& Flags() {
          o.levelReport = v;
          return std::string();
        }},
+      {"--watch", nullptr, "with --level: when the level's file or a prefab it uses is saved, play the new version (a broken one is shown and the last good one plays on)",
+       [](Options& o, const std::string&) { o.watch = true; return std::string(); }},
       {"--cursor", nullptr, "draw a hand cursor over the screen that follows the pointer (or a self-playing level's touches)",
        [](Options& o, const std::string&) { o.cursor = true; return std::string(); }},
       {"--frame-sequence", "DIR", "write every frame as DIR/frame_00001.png, ... (needs the GL renderer and --frames or --seconds)",

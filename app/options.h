@@ -40,6 +40,7 @@ struct Options {
   bool autoplay = false;
   std::optional<long long> levels;                 // stop once this many levels have ended
   std::optional<std::filesystem::path> levelReport;  // measure the levels, write rankings and an order there
+  bool watch = false;                              // --level: play new versions of its files as they are saved
   bool cursor = false;                             // draw the hand cursor overlay
   std::optional<std::filesystem::path> frameSequence;  // write every frame as PNG into this folder
   bool recordDemo = false;                         // record the --level's demo into its file

@@ -11,6 +11,7 @@
 #include "app/game_scene.h"
 #include "app/hand_pictures.h"
 #include "app/level_script.h"
+#include "app/level_watch.h"
 #include "app/showcase.h"
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
@@ -127,6 +128,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     overrides.push_back(std::move(o));
   }
 
+  if (options.watch && !options.levelPath) {
+    err << "stretchy: --watch needs --level PATH, the level to watch\n";
+    return 2;
+  }
   std::optional<long long> levelLimit = options.levels;
   Main::overrides.demoRecordFile.reset();
   if (options.recordDemo) {
@@ -239,6 +244,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (options.autoplay) scene.AddSystem<Autoplay>(scene);
+    if (options.watch) scene.AddSystem<LevelWatch>(scene, *engineSetup.resources, *options.levelPath);
   }
 
   if (options.cursor) scene.CreateGameObject("CursorViewer").AddComponent<Cinema::Cursor>().follow = FollowDemoTouches();

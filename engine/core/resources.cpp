@@ -145,6 +145,29 @@ GameObject* Resources::LoadPrefab(std::string_view pathView) {
   return root;
 }
 
+GameObject* Resources::ReloadPrefab(std::string_view pathView, std::vector<std::string>* problems) {
+  const std::string path(pathView);
+  std::vector<std::string> errors;
+  if (std::string why = CheckPath(path); !why.empty()) {
+    errors.push_back(path + ": " + why);
+  } else {
+    Ref<GameObject> old;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) {
+      old = it->second;
+      prefabs_.erase(it);
+    }
+    broken_.erase(path);
+    if (GameObject* root = LoadPrefabFile(path, &errors)) return root;
+    if (errors.empty()) errors.push_back(path + kPrefabExtension + ": the file is missing");
+    if (old) {
+      broken_.erase(path);
+      prefabs_[path] = old;
+    }
+  }
+  if (problems) *problems = std::move(errors);
+  return nullptr;
+}
+
 GameObject* Resources::LoadPrefabFile(const std::string& path, std::vector<std::string>* errorsOut) {
   const fs::path file = root_ / (path + kPrefabExtension);
   std::error_code ec;

@@ -100,6 +100,12 @@ class Resources : public SceneSystem {
   // Instantiates a prefab into `scene`; null when missing or broken.
   GameObject* InstantiatePrefab(std::string_view path, Scene& scene, Transform* parent = nullptr,
                                 bool worldPositionStays = false);
+  // Reads a prefab's file again (a designer saved it). On success the new template replaces the
+  // cached one and is returned; objects made from the old one are copies and stay as they are, and
+  // the old template stays in the store for whatever still refers to it. On failure the cached
+  // template, if any, stays, null is returned and `problems` ("path: place: problem") says why.
+  // Prefabs it nests come from the cache: reload those first.
+  GameObject* ReloadPrefab(std::string_view path, std::vector<std::string>* problems);
   // Resource path of a template root, "" for anything else.
   std::string PrefabPathOf(const GameObject& templateRoot) const;
 

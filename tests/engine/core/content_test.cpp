@@ -387,3 +387,32 @@ TEST_F(ContentTest, ADisabledComponentLoadsDisabledAndStaysQuietInCopies) {
   EXPECT_FALSE(copy.GetComponent<Target>()->enabled());
   EXPECT_FALSE(copy.GetComponent<Target>()->isActiveAndEnabled());
 }
+
+TEST_F(ContentTest, AReloadTakesTheSavedFileOrKeepsTheLastGoodTemplate) {
+  GameObject* first = resources->LoadPrefab("Enemies/Dummy");
+  ASSERT_NE(first, nullptr);
+  GameObject& copy = scene.Instantiate(*first);
+  // The crate it nests changes first, then the dummy is read again and nests the new crate.
+  Json crate = Json::parse(kCrate);
+  crate["children"].push_back({{"name", "NewLid"}});
+  assets.Write("Props/Crate.prefab", crate.dump());
+  std::vector<std::string> problems;
+  ASSERT_NE(resources->ReloadPrefab("Props/Crate", &problems), nullptr);
+  GameObject* second = resources->ReloadPrefab("Enemies/Dummy", &problems);
+  ASSERT_NE(second, nullptr) << (problems.empty() ? "" : problems[0]);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(resources->LoadPrefab("Enemies/Dummy"), second) << "the new template is the cached one";
+  EXPECT_NE(second->transform().Find("Box/NewLid"), nullptr) << "built on the reloaded crate";
+  EXPECT_EQ(copy.transform().Find("Box/NewLid"), nullptr) << "what was made from the old one stays";
+
+  assets.Write("Enemies/Dummy.prefab", R"({"name": )");
+  EXPECT_EQ(resources->ReloadPrefab("Enemies/Dummy", &problems), nullptr);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("Enemies/Dummy.prefab: not valid JSON: line 1, column 10:", 0), 0u) << problems[0];
+  EXPECT_EQ(resources->LoadPrefab("Enemies/Dummy"), second) << "the last good template stays";
+
+  std::filesystem::remove(assets.root() / "Enemies/Dummy.prefab");
+  EXPECT_EQ(resources->ReloadPrefab("Enemies/Dummy", &problems), nullptr);
+  EXPECT_EQ(problems, std::vector<std::string>{"Enemies/Dummy.prefab: the file is missing"});
+  EXPECT_EQ(resources->LoadPrefab("Enemies/Dummy"), second);
+}
