@@ -1,7 +1,9 @@
 #include "gimmicks/register.h"
 
 #include "gimmicks/pendulum/register_pendulum.h"
+#include "gimmicks/reactions/register_reactions.h"
 
 void RegisterGimmickTypes() {
   RegisterPendulumTypes();
+  RegisterReactionsTypes();
 }
