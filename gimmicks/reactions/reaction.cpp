@@ -132,7 +132,14 @@ void ReactionEnemy::Reaction() {
   Enemy* target = enemy.get();
   if (!target || isExecuted) return;
   ReactionObject::Reaction();
-  if (changePosition) engine::Tween::LocalMove(target->transform(), position, duration);
+  if (changePosition) {
+    // Moving a dynamic body's object leaves its velocity alone, and gravity would build it up over
+    // the walk until the enemy dies of the speed on its next contact.
+    engine::Ref<engine::Rigidbody> body = target->rigidBody;
+    engine::Tween::LocalMove(target->transform(), position, duration).OnUpdate([body] {
+      if (engine::Rigidbody* b = body.get(); b && !b->isKinematic()) b->setVelocity(engine::kVectorZero);
+    });
+  }
   if (changeRotation) {
     if (engine::Rigidbody* body = target->rigidBody.get())
       engine::Tween::Rotate(*body, rotationEulerAngles, duration, engine::RotateMode::Fast);

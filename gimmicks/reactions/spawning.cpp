@@ -77,9 +77,10 @@ void KillObject::OnCollisionEnter(const engine::Collision& collision) {
   if (!other || collision.contactCount() < 1) return;
   const int enemyLayer = engine::LayerMask::NameToLayer("EnemyCollider");
   if (other->layer() != enemyLayer) return;
+  // The enemy's own collision check may have killed it on this same contact; it still counts. A
+  // dead enemy's body collider is off, so one death raises onKill once.
   Enemy* enemy = other->GetComponent<Enemy>();
-  // A dead enemy is no kill: onKill counts deaths.
-  if (!enemy || enemy->killed) return;
+  if (!enemy) return;
   enemy->Kill(Enemy::KillType::Power, collision.GetContact(0).point, engine::kVectorZero,
               engine::Vec3::Magnitude(collision.relativeVelocity) * kForceFactor);
   onKill.Invoke();

@@ -45,7 +45,7 @@ class PlaceInBox : public engine::Component {
   static void Reflect(engine::TypeBuilder<PlaceInBox>& t);
 };
 
-// Kills the living enemy its solid contact begins with (a body collider on "EnemyCollider"), pulled
+// Kills the enemy its solid contact begins with (a body collider on "EnemyCollider"), pulled
 // towards the first contact point by 0.4 × the relative speed, then raises `onKill`.
 class KillObject : public engine::Component, public engine::CollisionListener {
  public:

@@ -2,6 +2,8 @@
 // physics without gravity, and enemies built in code as small figures.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -16,6 +18,12 @@
 #include "gimmicks/reactions/register_reactions.h"
 
 namespace reactions_test {
+
+inline void ExpectVectorNear(const engine::Vector3& a, const engine::Vector3& b, float tolerance) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
 
 struct ReactionScene {
   engine::Scene scene;

@@ -26,6 +26,7 @@
 namespace {
 
 using engine::Vector3;
+using reactions_test::ExpectVectorNear;
 using reactions_test::ReactionScene;
 namespace rv = ruvemoto;
 
@@ -38,12 +39,6 @@ class RecordingReaction : public rv::ReactionObject {
     ReactionObject::Reaction();
   }
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 }  // namespace
 
@@ -319,10 +314,24 @@ TEST_F(ReactionEnemyTest, MovesAndTurnsOverTheDurationThenLooksAtThePlayer) {
   EXPECT_LT(z, 1.9f);
   EXPECT_FALSE(enemy->look);
   s.scene.RunFrames(12);
-  ExpectNear(enemy->transform().localPosition(), {0, 0, 2}, 1e-3f);
+  ExpectVectorNear(enemy->transform().localPosition(), {0, 0, 2}, 1e-3f);
   EXPECT_NEAR(engine::Quat::ToEuler(enemy->transform().rotation()).y, 90, 0.5f) << "through its rigid body";
   EXPECT_TRUE(enemy->look);
   EXPECT_FALSE(enemy->killed);
+}
+
+TEST_F(ReactionEnemyTest, AWalkingEnemyWithADynamicBodyGathersNoFallingSpeed) {
+  // Its own extra gravity pulls on the body every step while the move places its object.
+  enemy->rigidBody->setIsKinematic(false);
+  enemy->gravity = -9.8f;
+  reaction->duration = 1;
+  reaction->changePosition = true;
+  reaction->position = {0, 0, 3};
+  reaction->Reaction();
+  s.scene.RunFrames(45);
+  EXPECT_LT(engine::Vec3::Magnitude(enemy->rigidBody->velocity()), 0.5f)
+      << "it would land at the speed of a fall from the walk's whole length";
+  EXPECT_GT(enemy->transform().localPosition().z, 2.5f);
 }
 
 TEST_F(ReactionEnemyTest, DeathComesAtTheCompletionStep) {
