@@ -33,7 +33,8 @@ nlohmann::json PlayReactionLevel(const std::string& level, const std::string& fl
 }  // namespace
 
 TEST(ReactionLevelsTest, AutoplayWinsEachChainReactionLevel) {
-  for (const char* level : {"Levels/level_022", "Levels/level_023", "Levels/level_024", "Levels/level_025"}) {
+  for (const char* level :
+       {"Levels/level_022", "Levels/level_023", "Levels/level_024", "Levels/level_025", "Levels/level_026"}) {
     SCOPED_TRACE(level);
     const nlohmann::json entry = PlayReactionLevel(level, "--autoplay --levels 1 --seconds 90");
     EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
@@ -50,6 +51,7 @@ TEST(ReactionLevelsTest, LeftAloneTheChainsKillWhatTheyAreBuiltToKill) {
       {"Levels/level_022", 0, "the gates open and an enemy steps out; nobody is hurt"},
       {"Levels/level_023", 3, "each barrel blows the enemy beside it"},
       {"Levels/level_025", 1, "the boulder falls on the enemy under it"},
+      {"Levels/level_026", 1, "the core burns out and takes its last centre enemy with it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -63,7 +65,7 @@ TEST(ReactionLevelsTest, TheMainTablePlaysTheChainLevelsInOrderAfterTheEarlierOn
   std::stringstream text;
   text << in.rdbuf();
   const std::string table = text.str();
-  const auto at = table.find("level_022\nlevel_023\nlevel_024\nlevel_025\n");
+  const auto at = table.find("level_022\nlevel_023\nlevel_024\nlevel_025\nlevel_026\n");
   ASSERT_NE(at, std::string::npos) << table;
   EXPECT_LT(table.find("level_016\n"), at);
 }
