@@ -120,6 +120,7 @@ void Lavos::Spawn() {
   Enemy* enemy = copy.GetComponent<Enemy>();
   if (!enemy) {
     engine::Debug::LogError("Lavos '" + transform().GetPath() + "': _centerBitPrefab has no Enemy; it stops");
+    scene().Destroy(copy);
     _stopped = true;
     return;
   }

@@ -304,3 +304,15 @@ TEST(LavosTest, MissingReferencesAreEachReportedAndNothingSpawns) {
   EXPECT_EQ(t.core.centerBit.get(), nullptr);
   EXPECT_TRUE(t.parent.enemies.empty());
 }
+
+TEST(LavosTest, ATemplateWithoutAnEnemyIsReportedOnceAndTheCoreStops) {
+  LavosScene t;
+  t.core._centerBitPrefab = engine::Ref<engine::GameObject>(t.Template("Props/Cookie"));
+  engine::testing::LogRecorder log;
+  t.scene.RunFrames(80);
+  EXPECT_EQ(log.count(engine::LogType::Error), 1);
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Lavos 'Level/Enemies/Core': _centerBitPrefab has no Enemy"));
+  EXPECT_TRUE(t.core._stopped);
+  EXPECT_TRUE(t.parent.enemies.empty()) << "nothing counts for the level";
+  EXPECT_EQ(t.core.transform().childCount(), 0) << "and the copy is not left standing";
+}
