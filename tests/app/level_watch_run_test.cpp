@@ -37,26 +37,41 @@ TEST(LevelWatchRunTest, ASavedLevelPlaysAtOnceAndABrokenOneLeavesTheLastGoodOneP
   std::ofstream(dir / "two.prefab") << Level(2);
 
   // The game plays on its own clock while the shell edits the file: a saved version (a rename, as
-  // editors save), then a save cut off after a few bytes.
-  const std::string run = std::string(STRETCHY_BINARY) + " --headless --autoplay --watch --level Levels/watch_me" +
-                          " --seconds 100000 --assets " + (dir / "assets").string() + " --data-dir " +
-                          (dir / "data").string() + " --report " + (dir / "report.json").string();
-  const app_test::CommandResult r = app_test::RunShell(
-      "(" + run + " & pid=$!; sleep 2; cp " + (dir / "two.prefab").string() + " " + file.string() + ".new && mv " +
-      file.string() + ".new " + file.string() + "; sleep 2; printf '{\"name\": ' > " + file.string() +
-      "; sleep 2; kill -TERM $pid; wait $pid)");
+  // editors save), then a save cut off after a few bytes. Each step waits, by the player log, until
+  // the game has seen it and started three levels since (one may be the reward showroom), however
+  // fast this build runs.
+  const fs::path log = dir / "data/logs/player.jsonl";
+  const std::string run = std::string(STRETCHY_BINARY) +
+                          " --headless --development --autoplay --watch --level Levels/watch_me --seconds 100000" +
+                          " --assets " + (dir / "assets").string() + " --data-dir " + (dir / "data").string() +
+                          " --report " + (dir / "report.json").string() + " 2>/dev/null";
+  const std::string script =
+      "count() { n=$(grep -c -F -- \"$1\" " + log.string() + " 2>/dev/null); echo \"${n:-0}\"; }\n"
+      "wait_for() { for i in $(seq 1200); do [ \"$(count \"$1\")\" -ge \"$2\" ] && return 0; sleep 0.05; done;"
+      " echo \"timed out waiting for $2 x $1\"; return 1; }\n"
+      "levels_later() { wait_for '[Main.CoLevel]' $(( $(count '[Main.CoLevel]') + 3 )); }\n" +
+      run + " & pid=$!\n"
+      "wait_for '[Main.CoLevel]' 2\n"
+      "cp " + (dir / "two.prefab").string() + " " + file.string() + ".new && mv " + file.string() + ".new " +
+      file.string() + "\n"
+      "wait_for 'changed on disk' 1; levels_later\n"
+      "printf '{\"name\": ' > " + file.string() + "\n"
+      "wait_for 'not valid JSON' 1; levels_later\n"
+      "kill -TERM $pid; wait $pid\n";
+  std::ofstream(dir / "edit.sh") << script;
+  const app_test::CommandResult r = app_test::RunShell("sh " + (dir / "edit.sh").string());
   ASSERT_EQ(r.exitCode, 0) << r.output;
 
   int changedFrame = -1, brokenFrame = -1;
-  std::ifstream log(dir / "data/logs/player.jsonl");
-  for (std::string line; std::getline(log, line);) {
+  std::ifstream logFile(log);
+  for (std::string line; std::getline(logFile, line);) {
     const auto e = nlohmann::json::parse(line, nullptr, false);
     const std::string message = e.value("message", "");
     if (message == "watch: Levels/watch_me changed on disk; playing the new version" && changedFrame < 0)
       changedFrame = e["frame"];
     if (message.rfind("Levels/watch_me.prefab: not valid JSON: line 1, column 10:", 0) == 0) brokenFrame = e["frame"];
   }
-  ASSERT_GT(changedFrame, 0) << "the saved version was seen";
+  ASSERT_GT(changedFrame, 0) << "the saved version was seen\n" << r.output;
   ASSERT_GT(brokenFrame, changedFrame) << "the broken save was reported with its place";
 
   std::ifstream in(dir / "report.json");
