@@ -1,9 +1,11 @@
 #include "gimmicks/register.h"
 
+#include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
 #include "gimmicks/reactions/register_reactions.h"
 
 void RegisterGimmickTypes() {
   RegisterPendulumTypes();
   RegisterReactionsTypes();
+  RegisterMachinesTypes();
 }

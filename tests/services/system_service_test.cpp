@@ -157,6 +157,17 @@ TEST_F(SystemServiceTest, PlayTimeStopsWhileAnAdPlays) {
   EXPECT_TRUE(s.service->GetSoundManager()->BgmPlaying()) << "the music comes back after the ad";
 }
 
+// A slow-motion gimmick scales game time and the physics step; the player still plays real seconds.
+TEST_F(SystemServiceTest, PlayTimeCountsRealSecondsWhileGameTimeIsSlowed) {
+  s.Start();
+  s.scene->time().setTimeScale(0.3f);
+  s.scene->time().setFixedDeltaTime(0.006f);
+  s.scene->RunFrames(60);
+  EXPECT_NEAR(s.service->TotalPlayTime(), 1.0, 1e-4);
+  EXPECT_NEAR(s.service->levelTime(), 1.0f, 1e-4f);
+  EXPECT_EQ(s.service->levelFrames(), 60);
+}
+
 TEST_F(SystemServiceTest, FrameTimeIsCappedAtTheEngineMaximum) {
   s.Reopen(1.0);
   s.Start();

@@ -1,0 +1,192 @@
+#include "gimmicks/machines/machines.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/tween/tween.h"
+#include "gimmicks/machines/require.h"
+
+// ---- camera shaker ----
+
+void CameraShaker::Reflect(engine::TypeBuilder<CameraShaker>& t) {
+  t.Field("cam", &CameraShaker::cam)
+      .Field("positionStrength", &CameraShaker::positionStrength)
+      .Field("rotationStrength", &CameraShaker::rotationStrength)
+      .Field("shakeDuration", &CameraShaker::shakeDuration)
+      .Method("CameraShake", &CameraShaker::CameraShake);
+}
+
+void CameraShaker::CameraShake() {
+  engine::GameObject* c = cam.get();
+  if (!machines::Require(*this, "CameraShaker", "cam", c != nullptr)) return;
+  engine::Transform& t = c->transform();
+  engine::Tween::CompleteTweensOf(t);
+  engine::Tween::ShakePosition(t, shakeDuration, positionStrength, 10, 90, false, true);
+  engine::Tween::ShakeRotation(t, shakeDuration, rotationStrength, 10, 90, true);
+}
+
+// ---- conveyor ----
+
+void Conveyor::Reflect(engine::TypeBuilder<Conveyor>& t) {
+  t.Field("IsOn", &Conveyor::IsOn)
+      .Field("TargetDriveSpeed", &Conveyor::TargetDriveSpeed)
+      .Field("direction", &Conveyor::direction)
+      .Field("forcePower", &Conveyor::forcePower);
+}
+
+void Conveyor::Start() {
+  directions = {engine::kVectorUp,    engine::kVectorDown,    engine::kVectorLeft,
+                engine::kVectorRight, engine::kVectorForward, engine::kVectorBack};
+  const auto index = static_cast<std::size_t>(direction);
+  DriveDirection = index < directions.size() ? directions[index] : engine::kVectorZero;
+}
+
+void Conveyor::FixedUpdate() {
+  _currentSpeed = IsOn ? TargetDriveSpeed : 0;
+  std::erase_if(_rigidbodies, [](const engine::Ref<engine::Rigidbody>& r) { return !r; });
+  const float target = std::abs(TargetDriveSpeed);
+  for (const auto& ref : _rigidbodies) {
+    engine::Rigidbody* body = ref.get();
+    if (engine::Vec3::Dot(body->velocity(), DriveDirection) < target)
+      body->AddForce(DriveDirection * forcePower, engine::ForceMode::Acceleration);
+  }
+}
+
+void Conveyor::OnCollisionEnter(const engine::Collision& collision) {
+  engine::Rigidbody* body = collision.rigidbody;
+  if (!body) return;
+  for (const auto& r : _rigidbodies)
+    if (r.get() == body) return;
+  _rigidbodies.emplace_back(*body);
+}
+
+void Conveyor::OnCollisionExit(const engine::Collision& collision) {
+  engine::Rigidbody* body = collision.rigidbody;
+  std::erase_if(_rigidbodies, [body](const engine::Ref<engine::Rigidbody>& r) { return !r || r.get() == body; });
+}
+
+// ---- stamping press ----
+
+void Factory::Reflect(engine::TypeBuilder<Factory>& t) {
+  t.Field("down", &Factory::down)
+      .Field("wait1", &Factory::wait1)
+      .Field("up", &Factory::up)
+      .Field("wait2", &Factory::wait2)
+      .Field("distance", &Factory::distance)
+      .Field("ease", &Factory::ease)
+      .Field("pusher", &Factory::pusher)
+      .Field("cameraShaker", &Factory::cameraShaker)
+      .Field("audioSource", &Factory::audioSource)
+      .Field("egg", &Factory::egg)
+      .Field("enemy", &Factory::enemy)
+      .Field("spawnPos", &Factory::spawnPos)
+      .Field("pusherPos", &Factory::pusherPos)
+      .Field("endPos", &Factory::endPos)
+      .Field("isRunnning", &Factory::isRunnning);
+}
+
+void Factory::Start() {
+  interval = down + wait1 + up + wait2;
+  timer = interval;
+  ready_ = machines::Require(*this, "Factory", "pusher", bool(pusher));
+  if (ready_) pusherRest_ = pusher->transform().position();
+  // The rest are optional: a press may stamp nothing, shake nothing or make no sound.
+  if (enemy && !enemy->GetComponent<engine::Rigidbody>())
+    machines::Require(*this, "Factory", "enemy (a rigid body)", false);
+}
+
+void Factory::Update() {
+  if (!ready_) return;
+  timer += time().deltaTime();
+  if (timer < interval) return;
+  timer -= interval;  // the overshoot carries over, so the beat stays on interval on any frame rate
+  Stamp();
+}
+
+void Factory::Stamp() {
+  ++stamps;
+  engine::Transform& p = pusher->transform();
+  engine::Tween::KillTweensOf(p);
+  p.setPosition(pusherRest_);
+  engine::Sequence::Create(scene())
+      .SetTarget(p)
+      .Append(engine::Tween::MoveY(p, pusherRest_.y - distance, down).SetEase(ease))
+      .AppendInterval(wait1)
+      .Append(engine::Tween::MoveY(p, pusherRest_.y, up).SetEase(ease))
+      .AppendInterval(wait2);
+
+  engine::Rigidbody* body = enemy ? enemy->GetComponent<engine::Rigidbody>() : nullptr;
+  if (egg && spawnPos) egg->transform().setPosition(spawnPos->transform().position());
+  if (body && pusherPos) {
+    body->setPosition(pusherPos->transform().position());
+    body->transform().setPosition(pusherPos->transform().position());
+  }
+  if (CameraShaker* shaker = cameraShaker.get()) shaker->CameraShake();
+  if (engine::AudioSource* sound = audioSource.get()) sound->Play();
+
+  if (egg && pusherPos) {
+    engine::Transform& e = egg->transform();
+    engine::Tween::KillTweensOf(e);
+    engine::Sequence::Create(scene())
+        .SetTarget(e)
+        .AppendInterval(wait1)
+        .Append(engine::Tween::Move(e, pusherPos->transform().position(), up).SetEase(ease));
+  }
+  if (body && endPos) {
+    engine::Tween::KillTweensOf(*body);
+    engine::Sequence::Create(scene())
+        .SetTarget(*body)
+        .AppendInterval(wait1)
+        .Append(engine::Tween::Move(*body, endPos->transform().position(), up).SetEase(ease));
+  }
+}
+
+// ---- carousel and seats ----
+
+void Carousel::Reflect(engine::TypeBuilder<Carousel>& t) {
+  t.Field("carousel", &Carousel::carousel).Field("speed", &Carousel::speed);
+}
+
+void Carousel::Start() { machines::Require(*this, "Carousel", "carousel", bool(carousel)); }
+
+void Carousel::Update() {
+  if (engine::GameObject* c = carousel.get()) c->transform().Rotate({0, -speed, 0});
+}
+
+void Sit::Reflect(engine::TypeBuilder<Sit>& t) {
+  t.Field("seat", &Sit::seat).Field("rb", &Sit::rb).Field("offset", &Sit::offset).Field("angleOffset", &Sit::angleOffset);
+}
+
+void Sit::Start() {
+  machines::Require(*this, "Sit", "seat", bool(seat));
+  machines::Require(*this, "Sit", "rb", bool(rb));
+}
+
+void Sit::Update() {
+  engine::GameObject* s = seat.get();
+  engine::Rigidbody* body = rb.get();
+  if (!s || !body) return;
+  const engine::Transform& st = s->transform();
+  const engine::Vector3 at = st.position() + offset;
+  const engine::Quaternion turn = st.rotation() * engine::Quat::Euler(angleOffset);
+  body->setPosition(at);
+  body->setRotation(turn);
+  body->transform().setPosition(at);
+  body->transform().setRotation(turn);
+}
+
+// ---- wrap-around fall ----
+
+void Loop::Reflect(engine::TypeBuilder<Loop>& t) { t.Field("over", &Loop::over).Field("under", &Loop::under); }
+
+void Loop::Update() {
+  engine::Vector3 p = transform().position();
+  if (p.y >= under) return;
+  p.y = over;
+  transform().setPosition(p);
+  if (auto* body = GetComponent<engine::Rigidbody>()) body->setPosition(p);
+}

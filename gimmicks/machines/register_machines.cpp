@@ -1,0 +1,22 @@
+#include "gimmicks/machines/register_machines.h"
+
+#include "engine/core/reflection.h"
+#include "gimmicks/machines/homing_camera.h"
+#include "gimmicks/machines/machines.h"
+
+void RegisterMachinesTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.RegisterEnum<Conveyor::Direction>("Conveyor.Direction", {{"Up", Conveyor::Direction::Up},
+                                                             {"Down", Conveyor::Direction::Down},
+                                                             {"Left", Conveyor::Direction::Left},
+                                                             {"Right", Conveyor::Direction::Right},
+                                                             {"Forward", Conveyor::Direction::Forward},
+                                                             {"Backward", Conveyor::Direction::Backward}});
+  r.RegisterComponent<CameraShaker>("CameraShaker");
+  r.RegisterComponent<Conveyor>("Conveyor");
+  r.RegisterComponent<Factory>("Factory");
+  r.RegisterComponent<Carousel>("Carousel");
+  r.RegisterComponent<Sit>("Sit");
+  r.RegisterComponent<Loop>("Loop");
+  r.RegisterComponent<HomingCamera>("HomingCamera");
+}

@@ -1,0 +1,4 @@
+// Registers the machines kit's types for prefabs.
+#pragma once
+
+void RegisterMachinesTypes();
