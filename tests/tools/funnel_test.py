@@ -22,6 +22,12 @@ def run(*args):
     return code, out.getvalue(), err.getvalue()
 
 
+def counts(report):
+    """{level: (players, starts, completes, fails, retries)}"""
+    return {level: (r["players"], r["starts"], r["completes"], r["fails"], r["retries"])
+            for level, r in report["levels"].items()}
+
+
 def report_of(*roots):
     problems = funnel.Problems()
     return funnel.build_report(list(roots), problems), problems.lines
@@ -34,9 +40,7 @@ class RecordedPlayers(unittest.TestCase):
         report, problems = report_of(PLAYERS)
         self.assertEqual(problems, [])
         self.assertEqual(report["players"], 2)
-        got = {level: (r["players"], r["starts"], r["completes"], r["fails"], r["retries"])
-               for level, r in report["levels"].items()}
-        self.assertEqual(got, EXPECTED_LEVELS)
+        self.assertEqual(counts(report), EXPECTED_LEVELS)
 
     def test_play_time_and_ads(self):
         report, _ = report_of(PLAYERS)
@@ -68,10 +72,10 @@ class Sequences(unittest.TestCase):
     """The attempt bookkeeping on small hand-made event sequences."""
 
     CASES = [
-        # (events, {level: (players, starts, completes, fails, retries)})
+        # (name, events, counts)
         ("fail then win", ["level_start", "ov_level_fail", "level_start", "level_end"], {1: (1, 2, 1, 1, 1)}),
         ("restart without an outcome", ["level_start", "level_start", "level_end"], {1: (1, 2, 1, 0, 1)}),
-        ("showroom end without a start moves on", ["level_start", "level_end", "level_end", "level_start"],
+        ("an end without a start moves on", ["level_start", "level_end", "level_end", "level_start"],
          {1: (1, 1, 1, 0, 0), 2: (0, 0, 0, 0, 0), 3: (1, 1, 0, 0, 0)}),
         ("quit during a level", ["level_start", "level_end", "level_start"], {1: (1, 1, 1, 0, 0), 2: (1, 1, 0, 0, 0)}),
     ]
@@ -84,9 +88,7 @@ class Sequences(unittest.TestCase):
                     for e in events:
                         f.write('{"name": "%s", "params": {"level_time": 2.0}}\n' % e)
                 report, _ = report_of(tmp)
-                got = {level: (r["players"], r["starts"], r["completes"], r["fails"], r["retries"])
-                       for level, r in report["levels"].items()}
-                self.assertEqual(got, expected)
+                self.assertEqual(counts(report), expected)
 
 
 class BadInput(unittest.TestCase):
