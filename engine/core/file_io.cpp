@@ -75,6 +75,20 @@ std::filesystem::path AtomicWriteTempPath(const std::filesystem::path& file) {
   return temp;
 }
 
+std::vector<std::filesystem::path> RemoveUnfinishedWrites(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    std::error_code kindError;
+    if (file.extension() != ".tmp" || !it->is_regular_file(kindError)) continue;
+    std::error_code removeError;
+    if (fs::remove(file, removeError)) removed.push_back(file);
+  }
+  return removed;
+}
+
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      std::string* error) {
   namespace fs = std::filesystem;

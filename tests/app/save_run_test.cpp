@@ -41,6 +41,19 @@ class SaveRunTest : public ::testing::Test {
 
 }  // namespace
 
+TEST_F(SaveRunTest, TemporariesOfAKilledSaveAreGoneAtTheNextStart) {
+  ASSERT_EQ(Autoplay(2).exitCode, 0);
+  // The first two would be written over by this run's own saves anyway; the third is of a file
+  // this run never saves.
+  const char* leftovers[] = {"user_data.txt.tmp", "prefs.json.tmp", "settings_v0.json.tmp"};
+  for (const char* leftover : leftovers) ASSERT_TRUE(engine::WriteFileAtomic(data / leftover, "half a save"));
+
+  const auto r = Autoplay(1);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(FirstPlayedIndex(), 2) << "the whole save was read";
+  for (const char* leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(data / leftover)) << leftover;
+}
+
 TEST_F(SaveRunTest, ASaveThatDoesNotDecodeIsKeptAsideAndPlayStartsAfresh) {
   const char* records[] = {
       R"({"level":4,"killCount":1e400})",  // a number no double holds

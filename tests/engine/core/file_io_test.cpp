@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -114,6 +115,25 @@ TEST_F(FileIoTest, EveryStepOfAWriteLeavesTheOldOrTheNewContent) {
     const bool renamed = step > AtomicWriteStep::Rename || (step == AtomicWriteStep::Rename && seen[i].after);
     EXPECT_EQ(seen[i].target, renamed ? "new" : "old content");
   }
+}
+
+TEST_F(FileIoTest, UnfinishedWritesOfAKilledRunAreRemovedAndNothingElse) {
+  const fs::path save = dir_ / "user_data.txt";
+  ASSERT_TRUE(WriteFileAtomic(save, "old"));
+  testing::FailNextAtomicWriteBeforeRename();  // as a kill just before the rename would
+  EXPECT_FALSE(WriteFileAtomic(save, "new"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "prefs.json.tmp", "{"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "logs" / "old.tmp", "kept: only the folder itself is searched"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "notes.txt", "kept"));
+  fs::create_directories(dir_ / "folder.tmp");
+
+  std::vector<fs::path> removed = RemoveUnfinishedWrites(dir_);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<fs::path>{dir_ / "prefs.json.tmp", AtomicWriteTempPath(save)}));
+  EXPECT_FALSE(fs::exists(AtomicWriteTempPath(save)));
+  EXPECT_EQ(ReadFile(save), "old");
+  for (const char* kept : {"logs/old.tmp", "notes.txt", "folder.tmp"}) EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
+  EXPECT_TRUE(RemoveUnfinishedWrites(dir_ / "missing").empty());
 }
 
 TEST_F(FileIoTest, ReadingAMissingFileReportsThePath) {
