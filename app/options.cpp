@@ -56,8 +56,9 @@ const std::vector<Flag>& Flags() {
       {"--fps", "F", "frame rate of the fixed frame clock (headless default 60; in a window it replaces the real clock)",
        [](Options& o, const std::string& v) {
          double f = 0;
-         if (!ParseNumber(v, f) || !std::isfinite(f) || f <= 0 || f > 10000)
-           return "expects a frame rate in (0, 10000], got '" + v + "'";
+         // Below 1 a frame would span more game time than the clock lets one frame have.
+         if (!ParseNumber(v, f) || !std::isfinite(f) || f < 1 || f > 10000)
+           return "expects a frame rate in [1, 10000], got '" + v + "'";
          o.fps = f;
          o.fixedClock = true;
          return std::string();

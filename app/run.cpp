@@ -18,9 +18,11 @@
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
+#include "engine/core/file_io.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_system.h"
 #include "game/autoplay/autoplay.h"
 #include "game/main/ab_tests.h"
 #include "game/cinema/cursor.h"
@@ -31,6 +33,7 @@
 #include "game/main/state_hash.h"
 #include "services/ab_test.h"
 #include "services/app_platform.h"
+#include "services/build_config.h"
 #include "services/sdk/local_firebase_sdk.h"
 #include "services/services_host.h"
 
@@ -107,6 +110,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         });
   }
   engine::Paths paths = engine::Paths::Resolve(options.dataDir, nullptr);
+  const std::filesystem::path installDataPath = paths.dataPath;
   if (options.assetsDir) {
     // The services look for their installed folders under the asset root the run plays from.
     paths.assetsPath = std::filesystem::absolute(*options.assetsDir);
@@ -162,6 +166,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   }
   if (!engine::Debug::OpenPlayerLog(paths.persistentDataPath / "logs" / "player.jsonl"))
     err << "stretchy: cannot open the player log under " << paths.persistentDataPath << "\n";
+  // A run killed in the middle of a save leaves its temporary behind; the saved file beside it is
+  // whole, so the leftover only takes space.
+  for (const auto& file : engine::RemoveUnfinishedWrites(paths.persistentDataPath))
+    engine::Debug::Log("removed " + file.filename().string() + ", a save an earlier run did not finish");
 
   RegisterAllTypes();
   engine::PlayerPrefs prefs(paths.persistentDataPath / "prefs.json");
@@ -238,6 +246,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     Main::overrides.levelTable = options.levelTable;
     Main::overrides.levelPath = options.levelPath;
+    Main::overrides.buildConfigFile = Orvane::HyperCasual::DefaultBuildConfigPath(installDataPath);
     main = BuildGameScene(scene, *engineSetup.resources, &error);
     if (!main) {
       err << "stretchy: " << error << "\n";
@@ -283,9 +292,17 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
       status = 1;
     }
   }
+  if (const auto* renderer = scene.GetSystem<engine::RenderSystem>()) {
+    for (const auto& [file, why] : renderer->screenshotsMissing()) {
+      err << "stretchy: --screenshot " << file.string() << " was not written: " << why << "\n";
+      status = 1;
+    }
+  }
   if (main && main->fatalError()) {
     const std::filesystem::path log = paths.persistentDataPath / "logs" / "player.jsonl";
-    if (options.levelPath)
+    if (!main->startProblem().empty())
+      err << "stretchy: stopped: " << main->startProblem() << "\n";
+    else if (options.levelPath)
       err << "stretchy: stopped: the level '" << *options.levelPath << "' does not load from " << assetRoot.string()
           << " (see the log " << log.string() << ")\n";
     else

@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/alert.h"
+#include "engine/core/line_appender.h"
+
 namespace engine {
 
 namespace {
@@ -31,8 +34,8 @@ struct LogState {
   int dispatchDepth = 0;  // 0 idle, 1 delivering an entry, 2 delivering entries logged by listeners
   std::deque<LogEntry> pending;  // logged by listeners at depth 1, delivered afterwards
   bool development = false;
-  std::ofstream playerLog;
-  std::filesystem::path playerLogPath;
+  LineAppender playerLog;
+  bool playerLogFailing = false;  // said once on stderr until a write succeeds again
   int frame = 0;
   double time = 0;
 };
@@ -66,15 +69,21 @@ void EchoToStderr(const LogEntry& entry) {
 }
 
 void WriteSinks(LogState& state, const LogEntry& entry) {
-  if (state.playerLog.is_open()) {
+  if (state.playerLog.isOpen()) {
     nlohmann::ordered_json line = {{"time", entry.time},
                                    {"frame", entry.frame},
                                    {"type", ToString(entry.type)},
                                    {"message", entry.message},
                                    {"trace", entry.trace}};
     // Messages may carry arbitrary bytes; the log stays valid JSON either way.
-    state.playerLog << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    state.playerLog.flush();
+    std::string error;
+    if (state.playerLog.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error)) {
+      state.playerLogFailing = false;
+    } else if (!state.playerLogFailing) {
+      state.playerLogFailing = true;
+      std::fputs(("[error] the player log is not being written: " + error + "\n").c_str(), stderr);
+      std::fflush(stderr);
+    }
   }
   if (state.development) EchoToStderr(entry);
 }
@@ -155,6 +164,15 @@ void Debug::LogException(const std::exception& exception, std::string_view trace
   Write(LogType::Exception, TypeNameOf(typeid(exception)) + ": " + exception.what(), trace);
 }
 
+void LogAlert(std::string_view message) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  Dispatch(state, LogEntry{state.time, state.frame, LogType::Error, std::string(message), {}});
+  if (state.development) return;  // the entry was echoed already
+  std::fputs(("[error] " + std::string(message) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
 int Debug::AddListener(Listener listener) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
@@ -192,36 +210,25 @@ void Debug::SetDevelopment(bool development) {
 bool Debug::OpenPlayerLog(const std::filesystem::path& file) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  state.playerLog.close();
-  state.playerLog.clear();
-  state.playerLogPath.clear();
-
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  state.playerLog.open(file, std::ios::out | std::ios::app | std::ios::binary);
-  if (!state.playerLog.is_open()) {
-    std::string text = "[error] cannot open the player log '" + file.string() + "'";
-    if (ec) text += ": " + ec.message();
-    text += '\n';
-    std::fputs(text.c_str(), stderr);
+  state.playerLogFailing = false;
+  std::string error;
+  if (!state.playerLog.Open(file, &error)) {
+    std::fputs(("[error] the player log: " + error + "\n").c_str(), stderr);
     return false;
   }
-  state.playerLogPath = file;
   return true;
 }
 
 void Debug::ClosePlayerLog() {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  state.playerLog.close();
-  state.playerLog.clear();
-  state.playerLogPath.clear();
+  state.playerLog.Close();
 }
 
 std::filesystem::path Debug::playerLogPath() {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  return state.playerLogPath;
+  return state.playerLog.file();
 }
 
 void Debug::SetClock(int frame, double time) {

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/line_appender.h"
+
 namespace engine {
 
 namespace {
@@ -73,6 +75,20 @@ std::filesystem::path AtomicWriteTempPath(const std::filesystem::path& file) {
   std::filesystem::path temp = file;
   temp += ".tmp";
   return temp;
+}
+
+std::vector<std::filesystem::path> RemoveUnfinishedWrites(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    std::error_code kindError;
+    if (file.extension() != ".tmp" || !it->is_regular_file(kindError)) continue;
+    std::error_code removeError;
+    if (fs::remove(file, removeError)) removed.push_back(file);
+  }
+  return removed;
 }
 
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
@@ -168,6 +184,51 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::stri
   }
   ::close(fd);
   return content;
+}
+
+bool LineAppender::Open(const std::filesystem::path& file, std::string* error) {
+  Close();
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  // Read access too: the last byte tells whether an earlier write was torn.
+  fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    SetError(error, "cannot open", file, ec ? ec.message() : ErrnoText(errno));
+    return false;
+  }
+  file_ = file;
+  mayEndInsideALine_ = true;
+  return true;
+}
+
+void LineAppender::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_.clear();
+}
+
+bool LineAppender::Append(std::string_view line, std::string* error) {
+  if (fd_ < 0) {
+    SetError(error, "cannot write", file_, "not open");
+    return false;
+  }
+  std::string bytes;
+  bytes.reserve(line.size() + 2);
+  if (mayEndInsideALine_) {
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
+      bytes += '\n';
+  }
+  bytes.append(line);
+  bytes += '\n';
+  if (!WriteAll(fd_, bytes)) {
+    mayEndInsideALine_ = true;
+    SetError(error, "cannot write", file_, ErrnoText(errno));
+    return false;
+  }
+  mayEndInsideALine_ = false;
+  return true;
 }
 
 namespace testing {

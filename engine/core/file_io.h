@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,11 @@ enum class AtomicWriteStep { CreateFolder, OpenTemp, Write, Flush, Close, Rename
 inline constexpr int kAtomicWriteStepCount = 7;
 // "create-folder", "open", "write", "flush", "close", "rename", "sync-folder".
 const char* AtomicWriteStepName(AtomicWriteStep step);
+
+// Removes the temporaries that writes into `folder` left when their process was killed (regular
+// "*.tmp" files directly in it; subfolders are not searched). Returns the files removed. Not for a
+// folder another process is writing into at the same moment.
+std::vector<std::filesystem::path> RemoveUnfinishedWrites(const std::filesystem::path& folder);
 
 namespace testing {
 // Called just before (after = false) and just after (after = true) each step of every

@@ -103,4 +103,25 @@ std::optional<J> ReadJson(std::string_view text, std::string* error) {
 template std::optional<nlohmann::ordered_json> ReadJson(std::string_view, std::string*);
 template std::optional<nlohmann::json> ReadJson(std::string_view, std::string*);
 
+std::vector<nlohmann::ordered_json> ReadJsonLines(std::string_view text, std::string_view file,
+                                                  std::vector<std::string>* skipped) {
+  std::vector<nlohmann::ordered_json> records;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    std::string error;
+    if (auto record = ReadJson<nlohmann::ordered_json>(line, &error)) {
+      records.push_back(std::move(*record));
+    } else if (skipped) {
+      skipped->push_back(std::string(file) + ": line " + std::to_string(number) +
+                         ": skipped, not a whole record (" + error + ")");
+    }
+  }
+  return records;
+}
+
 }  // namespace engine

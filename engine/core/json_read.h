@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,5 +22,11 @@ std::optional<J> ReadJson(std::string_view text, std::string* error = nullptr);
 
 extern template std::optional<nlohmann::ordered_json> ReadJson(std::string_view, std::string*);
 extern template std::optional<nlohmann::json> ReadJson(std::string_view, std::string*);
+
+// The records of a JSON-lines text (one JSON value a line; blank lines are no records). A line
+// that does not read, as the last line of a write a full disk or a kill cut short, is skipped and
+// named in `skipped` (if given): "FILE: line N: skipped, not a whole record (not valid JSON: ...)".
+std::vector<nlohmann::ordered_json> ReadJsonLines(std::string_view text, std::string_view file,
+                                                  std::vector<std::string>* skipped = nullptr);
 
 }  // namespace engine

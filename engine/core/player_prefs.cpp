@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/alert.h"
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
 #include "engine/core/json_read.h"
@@ -146,9 +147,13 @@ bool PlayerPrefs::Save() {
       values_.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::string error;
   if (!WriteFileAtomic(file_, text, &error)) {
-    Debug::LogError("PlayerPrefs: cannot save: " + error);
+    // Told once until a save succeeds: the services save on every change.
+    if (!saveFailing_) LogAlert("PlayerPrefs: cannot save: " + error + " (the next save tries again)");
+    saveFailing_ = true;
     return false;
   }
+  if (saveFailing_) Debug::Log("PlayerPrefs: saved again");
+  saveFailing_ = false;
   return true;
 }
 

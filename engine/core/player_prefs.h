@@ -42,6 +42,7 @@ class PlayerPrefs {
   void Load();
 
   std::filesystem::path file_;
+  bool saveFailing_ = false;  // the player has been told; quiet until a save succeeds
   nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
 };
 

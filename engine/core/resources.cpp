@@ -21,7 +21,9 @@ void RegisterBuiltInLoaders() {
   done = true;
   Resources::RegisterLoader<TextAsset>({".txt", ".json", ".csv"}, [](const LoadInput& in, ReadContext&) {
     auto a = std::make_shared<TextAsset>();
-    a->text = in.bytes;
+    // Editors that save with a byte-order mark must not change the first line (a level path).
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    a->text = in.bytes.starts_with(kBom) ? in.bytes.substr(kBom.size()) : in.bytes;
     return std::shared_ptr<Asset>(a);
   });
   Resources::RegisterLoader<JsonAsset>({".json"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {

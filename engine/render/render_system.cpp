@@ -90,6 +90,12 @@ void RenderSystem::RequestScreenshot(int frame, std::filesystem::path file) {
   shots_.push_back({frame, std::move(file)});
 }
 
+std::vector<std::pair<std::filesystem::path, std::string>> RenderSystem::screenshotsMissing() const {
+  auto missing = failed_;
+  for (const Shot& s : shots_) missing.emplace_back(s.file, "frame " + std::to_string(s.frame) + " was not reached");
+  return missing;
+}
+
 Color RenderSystem::Capture::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
   const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -193,9 +199,10 @@ void RenderSystem::OnRender() {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     if (!backend_->ReadScreen(rgba, w, h)) {
-      Debug::LogError("screenshot " + it->file.string() + ": the " + std::string(backend_->name()) +
-                      " renderer has no pixels to save");
+      failed_.emplace_back(it->file, "the " + std::string(backend_->name()) + " renderer has no pixels to save");
+      Debug::LogError("screenshot " + it->file.string() + ": " + failed_.back().second);
     } else if (std::string error = WritePng(it->file, w, h, rgba); !error.empty()) {
+      failed_.emplace_back(it->file, error);
       Debug::LogError("screenshot " + it->file.string() + ": " + error);
     } else {
       written_.push_back(it->file);

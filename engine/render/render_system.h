@@ -51,6 +51,9 @@ class RenderSystem : public SceneSystem {
   void RequestScreenshot(int frame, std::filesystem::path file);
   // Files written so far (and failures logged as errors).
   const std::vector<std::filesystem::path>& screenshotsWritten() const { return written_; }
+  // Each requested screenshot not written: its file and why ("frame 90 was not reached" for one
+  // whose frame has not been drawn yet).
+  std::vector<std::pair<std::filesystem::path, std::string>> screenshotsMissing() const;
 
   // Keeps the screen of the next drawn frame (read before it is presented) in lastCapture().
   struct Capture {
@@ -77,6 +80,7 @@ class RenderSystem : public SceneSystem {
   };
   std::vector<Shot> shots_;
   std::vector<std::filesystem::path> written_;
+  std::vector<std::pair<std::filesystem::path, std::string>> failed_;
   int lastDrawCount_ = 0;
   bool captureNext_ = false;
   Capture capture_;

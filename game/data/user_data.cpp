@@ -13,9 +13,10 @@ std::vector<std::uint8_t> UserData::_key = {'s', 't', 'r', 'e', 't', 'c', 'h', '
 
 void RegisterUserDataTypes() { engine::TypeRegistry::Global().RegisterRecord<UserData>("UserData"); }
 
-bool UserData::SetKey(const std::string& text) {
+bool UserData::SetKey(const std::string& text, std::string* error) {
   if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; })) {
-    engine::Debug::LogError("save_key must be 8 printable ASCII characters");
+    // The key itself stays out of the message: it is the build's secret.
+    if (error) *error = "must be 8 printable ASCII characters (it has " + std::to_string(text.size()) + " bytes)";
     return false;
   }
   _key.assign(text.begin(), text.end());
@@ -67,7 +68,7 @@ void UserData::Save() const { LocalSaveDataUtility::Save(*this, _fileName, _key)
 void UserData::Delete() const { LocalSaveDataUtility::Delete(_fileName); }
 
 void UserData::ClearLevel() {
-  ++level;
+  level = OneMore(level);
   Save();
 }
 

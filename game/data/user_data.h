@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/player_prefs.h"
 #include "engine/core/reflection.h"
 #include "game/data/hand_master.h"
+
+// One more of a progress counter (level index, kills), stopping at the largest int: a counter that
+// wrapped negative would make the next load start the player over.
+inline int OneMore(int count) { return count < std::numeric_limits<int>::max() ? count + 1 : count; }
 
 struct UserData {
   // Fields in declaration order, which is the order of the saved JSON keys.
@@ -22,8 +27,9 @@ struct UserData {
   static constexpr int _minVersion = 1;
   // The scrambling key: the bytes of an 8-character ASCII text from the build settings.
   static std::vector<std::uint8_t> _key;
-  // Sets the key from its text; false (key unchanged) unless it is 8 ASCII characters.
-  static bool SetKey(const std::string& text);
+  // Sets the key from its text; false (key unchanged, `error` saying why) unless it is 8 printable
+  // ASCII characters.
+  static bool SetKey(const std::string& text, std::string* error = nullptr);
 
   // Loads the saved record or makes a new one (taking over the old preference keys), and saves.
   static UserData Load(engine::PlayerPrefs& prefs);

@@ -57,7 +57,7 @@ engine::Routine Level::CoLevel() {
 }
 
 void Level::IncrementKillCount() {
-  Main::user.killCount += 1;
+  Main::user.killCount = OneMore(Main::user.killCount);
   OnIncrementKillCount.Invoke();
 }
 

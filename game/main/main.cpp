@@ -48,7 +48,36 @@ bool ShouldShowLevelComplete(bool interstitialReady, float interstitialTimer, do
   return interstitialReady && interstitialTimer > 29.5f && (hideDuration < 0 || totalPlayTime < hideDuration);
 }
 
+namespace {
+
+// Takes the save key from the build settings `file`; the problem otherwise.
+std::string UseBuildSaveKey(const std::filesystem::path& file) {
+  Orvane::HyperCasual::BuildConfig config;
+  if (std::string error = Orvane::HyperCasual::BuildConfig::Load(file, config); !error.empty()) return error;
+  std::string error;
+  const std::optional<std::string> key = config.GetString("save_key", &error);
+  if (!key) return error;
+  if (!UserData::SetKey(*key, &error)) return file.string() + ": the setting \"save_key\" " + error;
+  return {};
+}
+
+}  // namespace
+
 void Main::Start() {
+  // 0. Without the build's own key the save can be neither read nor written back: stop before
+  // anything starts, so the player's progress stays as it is until the key is mended.
+  engine::Paths* paths = scene().GetService<engine::Paths>();
+  if (paths) {
+    Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory(paths->persistentDataPath);
+    const std::filesystem::path settings =
+        overrides.buildConfigFile.value_or(Orvane::HyperCasual::DefaultBuildConfigPath(paths->dataPath));
+    if (std::string error = UseBuildSaveKey(settings); !error.empty()) {
+      startProblem_ = "cannot start without the save key: " + error + " (the saved progress is left untouched)";
+      engine::Debug::LogError("Main: " + startProblem_);
+      fatalError_ = true;
+      return;
+    }
+  }
   engine::Resources* resources = scene().GetSystem<engine::Resources>();
   engine::PlayerPrefs* prefs = scene().GetService<engine::PlayerPrefs>();
   // The services' objects are made by the app; find them when the scene did not wire them.
@@ -85,16 +114,7 @@ void Main::Start() {
   else
     master = MasterData();
 
-  // 7-8. Progress, scrambled with the build's key.
-  if (engine::Paths* paths = scene().GetService<engine::Paths>()) {
-    Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory(paths->persistentDataPath);
-    Orvane::HyperCasual::BuildConfig config;
-    std::string error;
-    if (Orvane::HyperCasual::BuildConfig::Load(Orvane::HyperCasual::DefaultBuildConfigPath(paths->dataPath), config).empty()) {
-      if (auto key = config.GetString("save_key", &error)) UserData::SetKey(*key);
-      else engine::Debug::LogError(error);
-    }
-  }
+  // 7-8. Progress, scrambled with the build's key (taken at 0).
   if (prefs) {
     user = UserData::Load(*prefs);
   } else {
@@ -162,7 +182,7 @@ bool Main::LoadLevel() {
       if (templ && !templ->GetComponent<Level>()) templ = nullptr;
       if (!templ) {
         engine::Debug::LogError("Path: " + path + " が存在しません");
-        ++user.level;
+        user.level = OneMore(user.level);
       }
     }
     engine::GameObject& copy = scene().Instantiate(*templ, &transform(), false);
@@ -227,7 +247,7 @@ engine::Routine Main::CoLevel() {
     if (engine::AudioSource* clear = audioSource.get()) clear->Play();
     co_yield engine::WaitForSeconds{0.5f};
     EndReport("completed");
-    user.level += 1;
+    user.level = OneMore(user.level);
     user.Save();
     if (systemService) systemService->OnLevelEnd(true);
     if (AbTests::Skin > 0)
@@ -313,7 +333,7 @@ void Main::DebugPrevLevel() {
 }
 
 void Main::DebugNextLevel() {
-  user.level += 1;
+  user.level = OneMore(user.level);
   user.Save();
   if (Level* l = level.get()) l->Death();
 }

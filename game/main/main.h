@@ -76,6 +76,9 @@ class Main : public engine::Component {
     std::optional<std::string> levelPath;   // play only this level template, for ever
     // A development window run that records the level's demo into this level file (--record-demo).
     std::optional<std::filesystem::path> demoRecordFile;
+    // The build settings holding the save key (default: <Paths::dataPath>/config/build.json). The
+    // key belongs to the build, so a run on another asset root still reads its own build's.
+    std::optional<std::filesystem::path> buildConfigFile;
   };
   static inline Overrides overrides;
 
@@ -87,8 +90,11 @@ class Main : public engine::Component {
   void DebugNextLevel();
   void DebugGetAllSkin();
 
-  // Set when no level of the table loads: the run should stop with an error.
+  // Set when the game cannot go on (no usable save key, no level of the table loads): the run
+  // should stop with an error.
   bool fatalError() const { return fatalError_; }
+  // Why the start itself stopped (no usable save key); empty when it did not.
+  const std::string& startProblem() const { return startProblem_; }
   const std::vector<LevelReportEntry>& report() const { return report_; }
   // The report with the running level as "unfinished".
   std::vector<LevelReportEntry> FinalReport() const;
@@ -114,6 +120,7 @@ class Main : public engine::Component {
   void EndReport(const char* result);
 
   bool fatalError_ = false;
+  std::string startProblem_;
   std::vector<LevelReportEntry> report_;
   std::optional<LevelReportEntry> running_;
   int runningStartFrame_ = 0;

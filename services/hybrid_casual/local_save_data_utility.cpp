@@ -1,6 +1,9 @@
 #include "services/hybrid_casual/local_save_data_utility.h"
 
 #include <random>
+#include <set>
+
+#include "engine/core/alert.h"
 
 namespace Orvane::HybridCasual {
 
@@ -8,6 +11,12 @@ namespace {
 std::filesystem::path& Directory() {
   static std::filesystem::path dir;  // unset until the app (or a test) names the data folder
   return dir;
+}
+
+// Files whose last save failed (the player has been told).
+std::set<std::string>& Failing() {
+  static std::set<std::string> files;
+  return files;
 }
 }  // namespace
 
@@ -59,6 +68,16 @@ std::optional<std::string> LocalSaveDataUtility::ReadText(const std::string& fil
   const std::vector<std::uint8_t> body(bytes->begin() + 4, bytes->end());
   const std::vector<std::uint8_t> text = XOR(body, XOR(key, salt));
   return std::string(text.begin(), text.end());
+}
+
+void LocalSaveDataUtility::NotSaved(const std::string& fileName, const std::string& error) {
+  if (!Failing().insert(fileName).second) return;
+  engine::LogAlert("could not save " + fileName + ": " + error +
+                       "; the progress since the last save is not on disk yet (the next save tries again)");
+}
+
+void LocalSaveDataUtility::Saved(const std::string& fileName) {
+  if (Failing().erase(fileName) > 0) engine::Debug::Log(fileName + " is saved again");
 }
 
 void LocalSaveDataUtility::Fail(const std::string& fileName, const std::string& message) {

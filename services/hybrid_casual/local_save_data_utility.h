@@ -37,10 +37,12 @@ class LocalSaveDataUtility {
     try {
       const std::string bytes = Scramble(engine::ToJson(data), key, NewSalt());
       std::string error;
-      if (!engine::WriteFileAtomic(FilePath(fileName), bytes, &error))
-        engine::Debug::LogException("could not save " + fileName + ": " + error, "LocalSaveDataUtility.Save");
+      if (engine::WriteFileAtomic(FilePath(fileName), bytes, &error))
+        Saved(fileName);
+      else
+        NotSaved(fileName, error);
     } catch (const std::exception& e) {
-      engine::Debug::LogException(e, "LocalSaveDataUtility.Save");
+      NotSaved(fileName, e.what());
     }
   }
 
@@ -75,6 +77,10 @@ class LocalSaveDataUtility {
   // The unscrambled text, or empty when missing (quietly) or unreadable (reported).
   static std::optional<std::string> ReadText(const std::string& fileName, const std::vector<std::uint8_t>& key);
   static void Fail(const std::string& fileName, const std::string& message);
+  // A failed save is told once (stderr and the log, in every run) until a save of that file
+  // succeeds again; each save tries anew, and the file on disk keeps its last saved content.
+  static void NotSaved(const std::string& fileName, const std::string& error);
+  static void Saved(const std::string& fileName);
 };
 
 }  // namespace Orvane::HybridCasual

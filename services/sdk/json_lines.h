@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/line_appender.h"
+
 namespace Orvane::HyperCasual {
 
 // An absent value is written as null.
@@ -19,7 +21,8 @@ class JsonLinesFile {
  public:
   explicit JsonLinesFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-  // Any thread. Creates the folder on first use; a failed write is logged once per file.
+  // Any thread. Creates the folder on first use. A failed write is logged once per file until one
+  // succeeds again; a line it tore is ended before the next record.
   void Append(const nlohmann::ordered_json& line);
 
   const std::filesystem::path& file() const { return file_; }
@@ -27,6 +30,7 @@ class JsonLinesFile {
  private:
   std::filesystem::path file_;
   std::mutex mutex_;
+  engine::LineAppender out_;
   bool failureReported_ = false;
 };
 

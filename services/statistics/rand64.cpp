@@ -1,5 +1,6 @@
 #include "services/statistics/rand64.h"
 
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -30,12 +31,25 @@ std::uint64_t LocalClockTicks() {
   return state != 0 ? state : 1;
 }
 
+std::atomic<std::uint64_t> g_replaySeed{0};
+std::atomic<std::uint64_t> g_lastClockSeed{0};
+
+std::uint64_t ClockSeed() {
+  const std::uint64_t replay = g_replaySeed.load();
+  const std::uint64_t seed = replay != 0 ? replay : LocalClockTicks();
+  g_lastClockSeed = seed;
+  return seed;
+}
+
 }  // namespace
 
-Rand64::Rand64() : x(LocalClockTicks()) {}
+Rand64::Rand64() : x(ClockSeed()) {}
 
-Rand64::Rand64(std::int64_t seed)
-    : x(seed != 0 ? static_cast<std::uint64_t>(seed) : LocalClockTicks()) {}
+Rand64::Rand64(std::int64_t seed) : x(seed != 0 ? static_cast<std::uint64_t>(seed) : ClockSeed()) {}
+
+std::uint64_t Rand64::lastClockSeed() { return g_lastClockSeed.load(); }
+
+void Rand64::ReplayClockSeed(std::uint64_t seed) { g_replaySeed = seed; }
 
 void Rand64::Update() {
   x ^= x >> 21;

@@ -28,6 +28,12 @@ class Rand64 {
   // filling are within what a uniform generator gives.
   static bool Test(std::ostream& out);
 
+  // The state the last clock-seeded generator started from, so a self-test that failed on a clock
+  // seed can be told and replayed.
+  static std::uint64_t lastClockSeed();
+  // While not 0, generators seeded "from the clock" start from `seed` instead (replaying a run).
+  static void ReplayClockSeed(std::uint64_t seed);
+
   // The generator state; never 0.
   std::uint64_t x;
 };

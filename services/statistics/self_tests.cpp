@@ -12,7 +12,7 @@
 
 namespace Orvane::Statistics {
 
-int RunSelfTests(std::ostream& out) {
+int RunSelfTests(std::ostream& out, std::uint64_t replaySeed) {
   struct SelfTest {
     const char* name;
     std::function<bool(std::ostream&)> run;
@@ -27,6 +27,7 @@ int RunSelfTests(std::ostream& out) {
       {"Rand64", Rand64::Test},
   };
 
+  Rand64::ReplayClockSeed(replaySeed);
   int failed = 0;
   for (const SelfTest& test : tests) {
     bool passed = false;
@@ -35,9 +36,13 @@ int RunSelfTests(std::ostream& out) {
     } catch (const std::exception& error) {
       out << test.name << ": " << error.what() << '\n';
     }
-    out << test.name << (passed ? ": passed" : ": FAILED") << '\n';
+    if (passed)
+      out << test.name << ": passed\n";
+    else
+      out << test.name << ": FAILED (seed " << Rand64::lastClockSeed() << ")\n";
     if (!passed) ++failed;
   }
+  Rand64::ReplayClockSeed(0);
   return failed;
 }
 

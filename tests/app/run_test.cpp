@@ -183,6 +183,22 @@ TEST(RunTest, AnAssetRootElsewhereIsTheOneTheServicesRead) {
     EXPECT_EQ(entry["message"].get<std::string>().find(STRETCHY_SOURCE_DIR), std::string::npos) << line;
     EXPECT_EQ(entry["message"].get<std::string>().find("StreamingAssets"), std::string::npos) << line;
   }
+}
+
+TEST(RunTest, AScreenshotNotWrittenFailsTheRunWithALine) {
+  const auto dir = FreshDir("shots");
+  const std::string shot = (dir / "shot.png").string();
+  const std::string late = (dir / "late.png").string();
+  const Result r = RunStretchy("--headless --frames 5 --data-dir " + dir.string() + " --screenshot 2:" + shot +
+                               " --screenshot 90:" + late);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("stretchy: --screenshot " + shot + " was not written: the null renderer has no pixels"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("stretchy: --screenshot " + late + " was not written: frame 90 was not reached"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(shot));
   std::filesystem::remove_all(dir);
 }
 

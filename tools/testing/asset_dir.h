@@ -11,6 +11,11 @@
 
 namespace testing_support {
 
+// "<temp>/stretchy-<name>-<pid>": this process's own scratch folder for `name`.
+inline std::filesystem::path ProcessTempDir(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("stretchy-" + name + "-" + std::to_string(getpid()));
+}
+
 class AssetDir {
  public:
   AssetDir() {

@@ -324,6 +324,19 @@ TEST_F(ContentTest, CacheUnloadAndListing) {
   EXPECT_EQ(resources->LoadAllPrefabs("Props").size(), 1u);
 }
 
+TEST_F(ContentTest, AByteOrderMarkIsNoPartOfTheContent) {
+  assets.Write("Texts/marked.txt", "\xEF\xBB\xBFLevels/level_001\nLevels/level_002");
+  assets.Write("Props/Marked.prefab", "\xEF\xBB\xBF{\"name\": \"Marked\"}");
+  LogRecorder logs;
+  const auto text = resources->Load<TextAsset>("Texts/marked");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Levels/level_001\nLevels/level_002");
+  const GameObject* prefab = resources->LoadPrefab("Props/Marked");
+  ASSERT_NE(prefab, nullptr);
+  EXPECT_EQ(prefab->name(), "Marked");
+  EXPECT_EQ(logs.problems(), 0);
+}
+
 TEST_F(ContentTest, AsyncLoadCompletesInALaterFrame) {
   ResourceRequest r = resources->LoadAsync<TextAsset>("Texts/hello");
   ResourceRequest missing = resources->LoadAsync<TextAsset>("Texts/none");

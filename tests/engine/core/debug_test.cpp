@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/alert.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/asset_dir.h"
 
 namespace engine {
 namespace {
@@ -23,7 +25,7 @@ class DebugTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / "debug" / info->name();
+    dir_ = testing_support::ProcessTempDir("debug") / info->name();
     fs::remove_all(dir_);
   }
   void TearDown() override {
@@ -161,6 +163,25 @@ TEST_F(DebugTest, PlayerLogThatCannotOpenReportsFailure) {
   std::ofstream(dir_ / "file") << "x";
   EXPECT_FALSE(Debug::OpenPlayerLog(dir_ / "file" / "player.jsonl"));
   EXPECT_TRUE(Debug::playerLogPath().empty());
+}
+
+TEST_F(DebugTest, APlayerLogThatStopsTakingWritesIsToldOnceAndAlertsReachStderr) {
+  ASSERT_TRUE(Debug::OpenPlayerLog("/dev/full"));  // opens, but no write finds room
+  LogRecorder log;
+  ::testing::internal::CaptureStderr();
+  Debug::Log("one");
+  Debug::LogError("two");
+  LogAlert("progress not saved");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "[error] the player log is not being written: cannot write '/dev/full': No space left on device\n"
+            "[error] progress not saved\n");
+  EXPECT_TRUE(log.contains(LogType::Error, "progress not saved")) << "an alert is an entry too";
+
+  Debug::SetDevelopment(true);
+  ::testing::internal::CaptureStderr();
+  LogAlert("once only");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[error] once only\n") << "not echoed twice";
 }
 
 TEST_F(DebugTest, DevelopmentRunEchoesEntriesToStderr) {

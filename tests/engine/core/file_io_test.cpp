@@ -1,11 +1,15 @@
 #include "engine/core/file_io.h"
 
+#include "engine/core/line_appender.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/asset_dir.h"
 
 namespace engine {
 namespace {
@@ -17,7 +21,7 @@ class FileIoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / "file_io" / info->name();
+    dir_ = testing_support::ProcessTempDir("file_io") / info->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -114,6 +118,68 @@ TEST_F(FileIoTest, EveryStepOfAWriteLeavesTheOldOrTheNewContent) {
     const bool renamed = step > AtomicWriteStep::Rename || (step == AtomicWriteStep::Rename && seen[i].after);
     EXPECT_EQ(seen[i].target, renamed ? "new" : "old content");
   }
+}
+
+TEST_F(FileIoTest, UnfinishedWritesOfAKilledRunAreRemovedAndNothingElse) {
+  const fs::path save = dir_ / "user_data.txt";
+  ASSERT_TRUE(WriteFileAtomic(save, "old"));
+  testing::FailNextAtomicWriteBeforeRename();  // as a kill just before the rename would
+  EXPECT_FALSE(WriteFileAtomic(save, "new"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "prefs.json.tmp", "{"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "logs" / "old.tmp", "kept: only the folder itself is searched"));
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "notes.txt", "kept"));
+  fs::create_directories(dir_ / "folder.tmp");
+
+  std::vector<fs::path> removed = RemoveUnfinishedWrites(dir_);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<fs::path>{dir_ / "prefs.json.tmp", AtomicWriteTempPath(save)}));
+  EXPECT_FALSE(fs::exists(AtomicWriteTempPath(save)));
+  EXPECT_EQ(ReadFile(save), "old");
+  for (const char* kept : {"logs/old.tmp", "notes.txt", "folder.tmp"}) EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
+  EXPECT_TRUE(RemoveUnfinishedWrites(dir_ / "missing").empty());
+}
+
+TEST_F(FileIoTest, ALineAppendedAfterATornLineStartsOnAFreshLine) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet
+    const char* after;                  // after appending two records
+  };
+  const Case cases[] = {
+      {"no file yet", std::nullopt, "{\"c\":3}\n{\"d\":4}\n"},
+      {"empty file", "", "{\"c\":3}\n{\"d\":4}\n"},
+      {"whole lines", "{\"a\":1}\n", "{\"a\":1}\n{\"c\":3}\n{\"d\":4}\n"},
+      {"torn last line", "{\"a\":1}\n{\"b\":", "{\"a\":1}\n{\"b\":\n{\"c\":3}\n{\"d\":4}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / "logs" / "records.jsonl";
+    fs::remove_all(dir_ / "logs");
+    if (c.before) {
+      ASSERT_TRUE(WriteFileAtomic(file, *c.before));
+    }
+    LineAppender out;
+    std::string error;
+    ASSERT_TRUE(out.Open(file, &error)) << error;
+    EXPECT_TRUE(out.Append("{\"c\":3}"));
+    EXPECT_TRUE(out.Append("{\"d\":4}"));
+    out.Close();
+    EXPECT_EQ(ReadFile(file), c.after);
+  }
+}
+
+TEST_F(FileIoTest, AppendingToAFullDeviceFailsWithTheReason) {
+  LineAppender out;
+  std::string error;
+  ASSERT_TRUE(out.Open("/dev/full", &error)) << error;
+  EXPECT_FALSE(out.Append("{}", &error));
+  EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
+  out.Close();
+  EXPECT_FALSE(out.Append("{}", &error)) << "closed";
+
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "blocker", "a file where a folder should be"));
+  EXPECT_FALSE(out.Open(dir_ / "blocker" / "x.jsonl", &error));
+  EXPECT_NE(error.find((dir_ / "blocker" / "x.jsonl").string()), std::string::npos) << error;
 }
 
 TEST_F(FileIoTest, ReadingAMissingFileReportsThePath) {

@@ -42,4 +42,18 @@ TEST(ReadJsonTest, ReadsDocumentsInTheirOrderAndSkipsAByteOrderMark) {
   EXPECT_FALSE(ReadJson("{").has_value()) << "no error text asked for";
 }
 
+TEST(ReadJsonLinesTest, ATornLineIsSkippedAndNamed) {
+  const std::string text = "{\"a\":1}\n{\"b\":\n\n{\"c\":3}\n  \n{\"d\"";
+  std::vector<std::string> skipped;
+  const auto records = ReadJsonLines(text, "sdk/events.jsonl", &skipped);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["a"], 1);
+  EXPECT_EQ(records[1]["c"], 3) << "the record after a torn one is whole";
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0].rfind("sdk/events.jsonl: line 2: skipped, not a whole record (not valid JSON: line 1", 0), 0u)
+      << skipped[0];
+  EXPECT_EQ(skipped[1].rfind("sdk/events.jsonl: line 6: ", 0), 0u) << skipped[1];
+  EXPECT_EQ(ReadJsonLines("", "x").size(), 0u);
+}
+
 }  // namespace engine

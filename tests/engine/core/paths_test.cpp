@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/asset_dir.h"
+
 namespace engine {
 namespace {
 
@@ -42,7 +44,7 @@ class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::weakly_canonical(fs::path(::testing::TempDir())) / "paths" / info->name();
+    dir_ = fs::weakly_canonical(testing_support::ProcessTempDir("paths")) / info->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "engine/core/file_io.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/asset_dir.h"
 
 namespace engine {
 namespace {
@@ -24,7 +26,7 @@ class PlayerPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / "player_prefs" / info->name();
+    dir_ = testing_support::ProcessTempDir("player_prefs") / info->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     file_ = dir_ / "prefs.json";
@@ -150,6 +152,32 @@ TEST_F(PlayerPrefsTest, CrashDuringSaveKeepsThePreviousFile) {
 
   ASSERT_TRUE(prefs.Save());
   EXPECT_EQ(PlayerPrefs(file_).GetInt("coins"), 250);
+}
+
+TEST_F(PlayerPrefsTest, SavesThatKeepFailingAreToldOnceAndEachTriesAgain) {
+  PlayerPrefs prefs(file_);
+  prefs.SetInt("coins", 100);
+  ASSERT_TRUE(prefs.Save());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    fs::create_directories(AtomicWriteTempPath(file_));  // no write gets through, as on a full disk
+    LogRecorder log;
+    ::testing::internal::CaptureStderr();
+    for (int coins : {150, 200, 250}) {
+      prefs.SetInt("coins", coins + round);
+      EXPECT_FALSE(prefs.Save());
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.count(LogType::Error), 1);
+    EXPECT_EQ(err.rfind("[error] PlayerPrefs: cannot save: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(PlayerPrefs(file_).GetInt("coins"), round == 0 ? 100 : 250) << "the file keeps its last save";
+
+    fs::remove(AtomicWriteTempPath(file_));
+    EXPECT_TRUE(prefs.Save()) << "the next save tries again";
+    EXPECT_EQ(PlayerPrefs(file_).GetInt("coins"), 250 + round);
+    EXPECT_TRUE(log.contains(LogType::Log, "saved again"));
+  }
 }
 
 TEST_F(PlayerPrefsTest, MissingFileStartsEmptySilently) {

@@ -12,6 +12,7 @@
 #include "engine/render/overlay.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "tests/support/asset_dir.h"
 
 namespace engine {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(GLRender, LitSurfacesFollowTheLightAndScreenColour) {
 }
 
 TEST_F(GLRender, ScreenshotIsWrittenAtItsFrame) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "gl_render_test_shot.png";
+  const std::filesystem::path file = testing_support::ProcessTempDir("gl_render") / "shot.png";
   std::filesystem::remove(file);
   renderer->RequestScreenshot(2, file);
   scene.Frame();
@@ -136,7 +137,7 @@ TEST_F(GLRender, ScreenshotIsWrittenAtItsFrame) {
   scene.Frame();
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_GT(std::filesystem::file_size(file), 50u);
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(file.parent_path());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/file_io.h"
@@ -120,6 +121,33 @@ TEST_F(UserDataTest, UnreadableFilesStartANewRecordAndAreKeptAside) {
       EXPECT_EQ(reported.size(), 1u);
     }
   }
+}
+
+TEST_F(UserDataTest, FailedSavesAreToldOnceKeepTheOldFileAndTheNextSaveTriesAgain) {
+  UserData u;
+  u.level = 4;
+  u.Save();
+  const std::string saved = bytes();
+  std::filesystem::create_directories(engine::AtomicWriteTempPath(file()));  // no write gets through
+  engine::testing::LogRecorder log;
+  ::testing::internal::CaptureStderr();
+  for (int level : {5, 6, 7}) {
+    u.level = level;
+    u.Save();
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("[error] could not save user_data.txt: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "told once, not at every save: " << err;
+  EXPECT_EQ(log.count(engine::LogType::Error), 1);
+  EXPECT_EQ(bytes(), saved) << "the old save stays whole";
+
+  std::filesystem::remove(engine::AtomicWriteTempPath(file()));
+  u.level = 8;
+  u.Save();
+  UserData reread;
+  ASSERT_TRUE(LocalSaveDataUtility::TryLoad(UserData::_fileName, UserData::_key, reread));
+  EXPECT_EQ(reread.level, 8);
+  EXPECT_TRUE(log.contains(engine::LogType::Log, "user_data.txt is saved again"));
 }
 
 TEST_F(UserDataTest, OldPreferenceKeysMoveIntoANewRecordOnce) {

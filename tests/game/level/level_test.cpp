@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/scene.h"
 #include "engine/ui/text.h"
 #include "game/enemy/enemy.h"
@@ -94,6 +96,12 @@ TEST_F(LevelTest, KillsCountIntoTheUserRecordAndRaiseTheEvent) {
   KillEnemy(1);  // two kills in one frame
   EXPECT_EQ(raised, 2);
   EXPECT_EQ(Main::user.killCount, 12);
+
+  Main::user.killCount = std::numeric_limits<int>::max() - 1;
+  KillEnemy(2);
+  level.IncrementKillCount();
+  EXPECT_EQ(raised, 4) << "every kill is still raised";
+  EXPECT_EQ(Main::user.killCount, std::numeric_limits<int>::max()) << "the count stops at its top";
 }
 
 TEST_F(LevelTest, AStruckEnemyDrawsTheLivingOnesLooks) {

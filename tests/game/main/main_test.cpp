@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/file_io.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
@@ -81,6 +83,8 @@ struct MainTest : ::testing::Test {
     assets.Write("Levels/again.prefab", R"({"name": "again", "components": [{"type": "Level"}, {"type": "EndAfter", "fields": {"retry": true}}]})");
     std::ofstream(data.root() / "build.json") << R"({"max_sdk_key":"k","max_interstitial_ad_unit_id":"0123456789abcdef",
       "max_rewarded_ad_unit_id":"0123456789abcdef","max_banner_ad_unit_id":"0123456789abcdef","adjust_app_token":"abcdefghijkl"})";
+    // The install's settings: the save key the tests' records are scrambled with.
+    data.Write("config/build.json", R"({"save_key": "stretchy"})");
     Orvane::HybridCasual::LocalSaveDataUtility::SetDirectory(data.root());
     Main::overrides = {};
   }
@@ -180,6 +184,79 @@ TEST_F(MainTest, MissingPathsAreSkippedAndATableOfNoneStopsTheRun) {
   Frames(5);
   EXPECT_TRUE(main->fatalError());
   EXPECT_TRUE(logs.contains(engine::LogType::Error, "no level of the table"));
+}
+
+TEST_F(MainTest, TheLevelIndexStopsAtItsTopAndLoadsBackThere) {
+  constexpr int kTop = std::numeric_limits<int>::max();
+  {
+    UserData u;
+    u.level = kTop;
+    u.killCount = kTop;
+    u.Save();
+  }
+  Launch("win\nwin\nwin");
+  Frames(200);
+  ASSERT_GE(main->report().size(), 2u);
+  EXPECT_EQ(main->report()[0].index, kTop);
+  EXPECT_EQ(main->report()[1].index, kTop) << "won levels keep the index at its top";
+  EXPECT_EQ(Saved().level, kTop);
+  Launch("win");
+  Frames(3);
+  ASSERT_FALSE(main->FinalReport().empty());
+  EXPECT_EQ(main->FinalReport()[0].index, kTop) << "the next start does not reset the player to 0";
+}
+
+TEST_F(MainTest, AKeySettingThatIsNotValidStopsTheStartAndTouchesNoSave) {
+  struct Case {
+    const char* name;
+    const char* settings;  // config/build.json; nullptr: no file
+    const char* problem;   // part of the logged reason
+  };
+  const Case cases[] = {
+      {"no settings file", nullptr, "config/build.json"},
+      {"no save_key", R"({"max_sdk_key": "k"})", "no setting \"save_key\""},
+      {"save_key not a string", R"({"save_key": 12345678})", "\"save_key\" must be a string"},
+      {"seven characters", R"({"save_key": "stretch"})", "\"save_key\" must be 8 printable ASCII characters"},
+      {"not ASCII", R"({"save_key": "str\u00e9tch"})", "\"save_key\" must be 8 printable ASCII characters"},
+      {"settings not JSON", R"({"save_key": )", "not valid JSON"},
+  };
+  {
+    UserData u;
+    u.level = 7;
+    u.Save();
+  }
+  const std::string saved = *engine::ReadFile(data.root() / UserData::_fileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(data.root() / "config" / "build.json");
+    if (c.settings) data.Write("config/build.json", c.settings);
+    engine::testing::LogRecorder logs;
+    Launch("win");
+    Frames(3);
+    EXPECT_TRUE(main->fatalError());
+    EXPECT_NE(main->startProblem().find(c.problem), std::string::npos) << main->startProblem();
+    EXPECT_TRUE(logs.contains(engine::LogType::Error, "cannot start without the save key"));
+    EXPECT_TRUE(main->FinalReport().empty()) << "no level plays";
+    EXPECT_EQ(*engine::ReadFile(data.root() / UserData::_fileName), saved);
+    EXPECT_FALSE(std::filesystem::exists(data.root() / "user_data.txt.corrupt"));
+  }
+  // With the key mended the same save plays on.
+  data.Write("config/build.json", R"({"save_key": "stretchy"})");
+  Launch("win");
+  Frames(3);
+  EXPECT_FALSE(main->fatalError());
+  ASSERT_FALSE(main->FinalReport().empty());
+  EXPECT_EQ(main->FinalReport()[0].index, 7);
+}
+
+TEST_F(MainTest, ALevelTableSavedWithAByteOrderMarkPlaysItsFirstLevel) {
+  engine::testing::LogRecorder logs;
+  Launch("\xEF\xBB\xBFwin\nlose");
+  Frames(3);
+  ASSERT_FALSE(main->FinalReport().empty());
+  EXPECT_EQ(main->FinalReport()[0].path, "Levels/win");
+  EXPECT_EQ(main->FinalReport()[0].index, 0);
+  EXPECT_FALSE(logs.contains(engine::LogType::Error, "Path: "));
 }
 
 TEST_F(MainTest, ADifferentHandFromTheWindowRestartsTheLevel) {
