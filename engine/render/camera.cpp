@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/scene.h"
@@ -36,11 +38,25 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-  const float a = aspect();
-  if (orthographic)
-    return glm::orthoLH_NO(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
+  // The view is laid out in the screen above the band: its own aspect is that of the part above,
+  // and clip space is then squeezed into the part above so the band shows what lies below.
+  const float band = std::isfinite(bottomBand) ? std::clamp(bottomBand, 0.0f, 0.5f) : 0.0f;
+  const float keep = 1 - band;
+  const float a = aspect() / keep;
+  Matrix4x4 lens;
+  if (orthographic) {
+    lens = glm::orthoLH_NO(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
                            nearClipPlane, farClipPlane);
-  return glm::perspectiveLH_NO(fieldOfView * Mathf::Deg2Rad, a, nearClipPlane, farClipPlane);
+  } else {
+    float fov = fieldOfView * Mathf::Deg2Rad;
+    if (fitWidthAspect > 0 && a < fitWidthAspect) fov = 2 * std::atan(std::tan(fov / 2) * fitWidthAspect / a);
+    lens = glm::perspectiveLH_NO(fov, a, nearClipPlane, farClipPlane);
+  }
+  if (band == 0) return lens;
+  Matrix4x4 squeeze(1);
+  squeeze[1][1] = keep;        // y' = keep * y + band * w: NDC -1..1 becomes 2 band - 1 .. 1
+  squeeze[3][1] = band;
+  return squeeze * lens;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
@@ -91,7 +107,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("clearFlags", &Camera::clearFlags)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("cullingMask", &Camera::cullingMask)
-      .Field("targetTexture", &Camera::targetTexture);
+      .Field("targetTexture", &Camera::targetTexture)
+      .Field("fitWidthAspect", &Camera::fitWidthAspect)
+      .Field("bottomBand", &Camera::bottomBand);
 }
 
 void Skybox::Reflect(TypeBuilder<Skybox>& t) { t.Field("material", &Skybox::material); }

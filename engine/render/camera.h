@@ -27,6 +27,12 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   int cullingMask = -1;  // layers drawn, one bit per layer
   std::shared_ptr<RenderTexture> targetTexture;
+  // On a view narrower than this aspect (width / height) the vertical field of view widens so the
+  // view keeps the width it has at this aspect; 0 keeps the vertical field of view at any aspect.
+  float fitWidthAspect = 0;
+  // Fraction of the screen's height at the bottom that the view is laid out above, as though the
+  // screen ended there; the scene still draws under it (a band kept for a banner). [0, 0.5].
+  float bottomBand = 0;
 
   // The first enabled camera on an active object tagged "MainCamera", in hierarchy order.
   static Camera* main(const Scene& scene);

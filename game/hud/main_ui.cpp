@@ -13,13 +13,16 @@ void MainUi::Reflect(engine::TypeBuilder<MainUi>& t) {
       .Field("killCountUi", &MainUi::killCountUi)
       .Field("fingerUi", &MainUi::fingerUi)
       .Field("windowRoot", &MainUi::windowRoot)
+      .Field("clearedMark", &MainUi::clearedMark)
       .Method("UpdateLevelCount", &MainUi::UpdateLevelCount)
       .Method("UpdateKillCount", &MainUi::UpdateKillCount)
       .Method("EnableHeader", &MainUi::EnableHeader)
       .Method("HideFingerUi", &MainUi::HideFingerUi)
       .Method("Init", &MainUi::Init)
       .Method("ShowLevelComplete", &MainUi::ShowLevelComplete)
-      .Method("HideLevelComplete", &MainUi::HideLevelComplete);
+      .Method("HideLevelComplete", &MainUi::HideLevelComplete)
+      .Method("ShowCleared", &MainUi::ShowCleared)
+      .Method("HideCleared", &MainUi::HideCleared);
 }
 
 void MainUi::UpdateLevelCount(int count) {
@@ -51,4 +54,18 @@ void MainUi::ShowLevelComplete() {
 
 void MainUi::HideLevelComplete() {
   if (::LevelComplete* l = levelComplete.get()) l->Hide();
+}
+
+void MainUi::ShowCleared() {
+  engine::Transform* mark = clearedMark.get();
+  if (!mark) return;
+  mark->gameObject().SetActive(true);
+  mark->setLocalScale({0.2f, 0.2f, 1});
+  clearedTween_.Kill();
+  clearedTween_ = engine::Tween::Scale(*mark, engine::Vector3(1, 1, 1), 0.25f).SetEase(engine::Ease::OutBack).SetUpdate(true);
+}
+
+void MainUi::HideCleared() {
+  clearedTween_.Kill();
+  if (engine::Transform* mark = clearedMark.get()) mark->gameObject().SetActive(false);
 }

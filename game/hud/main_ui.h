@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/tween/tween.h"
 
 namespace engine {
 class Text;
@@ -18,6 +19,7 @@ class MainUi : public engine::Component {
   engine::Ref<KillCount> killCountUi;
   engine::Ref<engine::Transform> fingerUi;
   engine::Ref<engine::Transform> windowRoot;  // windows are instantiated under it
+  engine::Ref<engine::Transform> clearedMark;  // "CLEARED!": shown for a won level; may be empty
 
   // Level text = "Level " + count.
   void UpdateLevelCount(int count);
@@ -37,6 +39,13 @@ class MainUi : public engine::Component {
   // The overlay's Show and Hide; nothing without an overlay.
   void ShowLevelComplete();
   void HideLevelComplete();
+  // Pops the cleared mark in on the real clock (a kill's hit stop may still slow the game), and
+  // hides it.
+  void ShowCleared();
+  void HideCleared();
 
   static void Reflect(engine::TypeBuilder<MainUi>& t);
+
+ private:
+  engine::Tween clearedTween_;
 };

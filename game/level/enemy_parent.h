@@ -13,6 +13,7 @@ class EnemyParent : public engine::Component {
  public:
   std::vector<engine::Ref<Enemy>> enemies;
   engine::Ref<Level> level;
+  engine::Ref<Enemy> lastKilled;  // the enemy of the latest counted kill
 
   // Takes every Enemy on this object and below, inactive ones too, in hierarchy order.
   void Init(Level& level);

@@ -105,7 +105,8 @@ void EnemyParent::Forget(const Enemy& enemy) {
   std::erase_if(enemies, [&](const engine::Ref<Enemy>& e) { return e.get() == &enemy; });
 }
 
-void EnemyParent::Kill(Enemy&) {
+void EnemyParent::Kill(Enemy& target) {
+  lastKilled = engine::Ref<Enemy>(target);
   if (Level* l = level.get()) l->IncrementKillCount();
   bool all = true;
   for (auto& e : enemies)

@@ -9,6 +9,7 @@
 #include "engine/fracture/fracture.h"
 #include "game/data/reward_hand.h"
 #include "game/effects/effect_manager.h"
+#include "game/enemy/enemy.h"
 #include "game/hud/main_ui.h"
 #include "game/input/input_manager.h"
 #include "game/level/level.h"
@@ -195,7 +196,10 @@ bool Main::LoadLevel() {
 
 engine::Routine Main::CoLevel() {
   if (engine::Debug::isDevelopment()) engine::Debug::Log("[Main.CoLevel] " + std::to_string(user.level));
-  if (MainUi* ui = mainUi.get()) ui->HideLevelComplete();
+  if (MainUi* ui = mainUi.get()) {
+    ui->HideLevelComplete();
+    ui->HideCleared();
+  }
   if (Level* old = level.get()) {
     old->gameObject().SetActive(false);
     scene().DestroyImmediate(old->gameObject());
@@ -240,10 +244,15 @@ engine::Routine Main::CoLevel() {
 
   Level& finished = *level;
   if (finished.Completed()) {
+    bool overlay = false;
     if (systemService &&
         ShouldShowLevelComplete(systemService->InterstitialReady(), systemService->InterstitialTimer(),
                                 AbTests::LevelCompleteHideDuration, systemService->TotalPlayTime()))
-      if (MainUi* ui = mainUi.get()) ui->ShowLevelComplete();
+      if (MainUi* ui = mainUi.get()) {
+        ui->ShowLevelComplete();
+        overlay = true;
+      }
+    PlayClearPayoff(finished, overlay);
     if (engine::AudioSource* clear = audioSource.get()) clear->Play();
     co_yield engine::WaitForSeconds{0.5f};
     EndReport("completed");
@@ -263,6 +272,18 @@ engine::Routine Main::CoLevel() {
   if (!engine::Debug::isDevelopment() && systemService) co_yield systemService->CoTryShowInterstitial(interstitialInterval);
   if (systemService && systemService->LastInterstitialShown())
     if (auto* resources = scene().GetSystem<engine::Resources>()) resources->UnloadUnusedAssets();
+}
+
+void Main::PlayClearPayoff(Level& finished, bool overlayShown) {
+  // A burst where the last enemy fell; the end's timing and the overlay's rule stay as they are.
+  EnemyParent* parent = finished.enemyParent.get();
+  const Enemy* last = parent ? parent->lastKilled.get() : nullptr;
+  if (EffectManager* e = effect.get(); e && last) {
+    const engine::Vector3 at = last->head ? last->head->position() : last->transform().position();
+    for (const engine::Vector3& offset : {engine::Vector3(0, 0, 0), engine::Vector3(0.4f, 0.3f, 0), engine::Vector3(-0.4f, 0.2f, 0.1f)})
+      e->SetWorld("HitEffect_A", at + offset);
+  }
+  if (MainUi* ui = mainUi.get(); ui && !overlayShown) ui->ShowCleared();
 }
 
 engine::Routine Main::CoRewardLevel() {

@@ -118,6 +118,9 @@ class Main : public engine::Component {
   bool ShowLevelComplete() const;
   void BeginReport();
   void EndReport(const char* result);
+  // The payoff of a won level, shown during the wait before the next: a burst where the last
+  // enemy fell and, unless the level-complete overlay shows, the cleared mark.
+  void PlayClearPayoff(Level& finished, bool overlayShown);
 
   bool fatalError_ = false;
   std::string startProblem_;

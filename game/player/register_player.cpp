@@ -2,10 +2,12 @@
 
 #include "engine/core/reflection.h"
 #include "game/player/player.h"
+#include "game/player/player_view.h"
 #include "game/player/scene_setting.h"
 
 void RegisterPlayerTypes() {
   auto& r = engine::TypeRegistry::Global();
   r.RegisterComponent<Player>("Player");
   r.RegisterComponent<SceneSetting>("SceneSetting");
+  r.RegisterComponent<PlayerView>("PlayerView");
 }

@@ -35,6 +35,9 @@ std::string DisplayName(const std::string& name) { return name.rfind("Hand", 0) 
 
 void UiRewardHandWindow::Close() {
   Main::game.rewardData.reset();
+  // Destruction waits for the end of the frame; the next level loads before that and must not be
+  // drawn under the window.
+  gameObject().SetActive(false);
   scene().Destroy(gameObject());
 }
 

@@ -67,6 +67,39 @@ TEST_F(CameraTest, ConventionsOfTheScreen) {
   EXPECT_NEAR(camera->ScreenPointToRay(Vector2(270, 480)).direction.z, 1, 1e-5f);
 }
 
+// A narrow screen keeps the width of the fit aspect; a band at the bottom moves the view above it.
+TEST_F(CameraTest, FitWidthAndBottomBandLayTheViewOut) {
+  camera->transform().SetPositionAndRotation({0, 0, 0}, kQuaternionIdentity);
+  const float halfHeight = std::tan(30 * Mathf::Deg2Rad) * 10;  // at 10 units, fieldOfView 60
+  struct Case {
+    const char* name;
+    float fitWidthAspect, bottomBand;
+    Vector3 world;
+    Vector2 viewport;  // where it shows
+  };
+  const float fit916 = 9.0f / 16;  // the screen (540 x 960) is exactly 9:16
+  const Case cases[] = {
+      {"off: the top edge", 0, 0, {0, halfHeight, 10}, {0.5f, 1}},
+      {"a wider fit aspect widens the view: the old edge comes in", 0.75f, 0, {halfHeight * fit916, 0, 10},
+       {0.5f + 0.5f * fit916 / 0.75f, 0.5f}},
+      {"a fit aspect at or under the screen's changes nothing", fit916, 0, {0, halfHeight, 10}, {0.5f, 1}},
+      {"the band: the view's bottom edge sits on it", 0, 0.1f, {0, -halfHeight, 10}, {0.5f, 0.1f}},
+      {"the band: the view's centre is the centre of the part above", 0, 0.1f, {0, 0, 10}, {0.5f, 0.55f}},
+      {"the band: the top edge stays", 0, 0.1f, {0, halfHeight, 10}, {0.5f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera->fitWidthAspect = c.fitWidthAspect;
+    camera->bottomBand = c.bottomBand;
+    const Vector3 v = camera->WorldToViewportPoint(c.world);
+    EXPECT_NEAR(v.x, c.viewport.x, 1e-4f);
+    EXPECT_NEAR(v.y, c.viewport.y, 1e-4f);
+    // Rays through the screen still hit what is drawn there.
+    const Ray ray = camera->ViewportPointToRay({v.x, v.y, 0});
+    EXPECT_LT(glm::length(glm::cross(c.world - ray.origin, ray.direction)), 1e-3f);
+  }
+}
+
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   GameObject& other = scene.CreateGameObject("Other");
   other.AddComponent<Camera>();

@@ -11,6 +11,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "game/hud/main_ui.h"
 #include "game/level/level.h"
 #include "game/register.h"
 #include "game/windows/hand_windows.h"
@@ -296,4 +297,28 @@ TEST_F(MainTest, OverlayDecisionTable) {
     SCOPED_TRACE(::testing::Message() << c.ready << " " << c.timer << " " << c.hide << " " << c.played);
     EXPECT_EQ(ShouldShowLevelComplete(c.ready, c.timer, c.hide, c.played), c.shown);
   }
+}
+
+// A won level shows the cleared mark during its end wait, and the mark is gone once the next
+// level plays; the end's timing is the flow's own.
+TEST_F(MainTest, AWonLevelShowsTheClearedMarkUntilTheNextLevel) {
+  Launch("win\nlose\n");
+  engine::GameObject& hud = scene->CreateGameObject("MainUi");
+  MainUi& ui = hud.AddComponent<MainUi>();
+  engine::GameObject& mark = scene->CreateGameObject("Cleared", &hud.transform());
+  mark.SetActive(false);
+  ui.clearedMark = engine::Ref<engine::Transform>(mark.transform());
+  main->mainUi = engine::Ref<MainUi>(ui);
+  int shownFrames = 0;
+  for (int i = 0; i < 200 && main->report().size() < 2; ++i) {
+    Frames(1);
+    if (mark.activeSelf()) {
+      ++shownFrames;
+      EXPECT_TRUE(main->report().empty()) << "shown only while the won level ends";
+    }
+  }
+  ASSERT_EQ(Results().size(), 2u);
+  EXPECT_EQ(Results()[0], "Levels/win completed");
+  EXPECT_NEAR(shownFrames, 30, 2) << "the 0.5 s wait at 60 frames a second";
+  EXPECT_FALSE(mark.activeSelf()) << "a failed level shows no mark";
 }

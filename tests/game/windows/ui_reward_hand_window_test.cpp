@@ -230,3 +230,21 @@ TEST_F(UiRewardHandWindowTest, AWindowWithoutItsButtonDropsTheOfferInsteadOfHang
 }
 
 }  // namespace
+
+// What runs after the window in the same frame (the next level loads there) draws without it.
+TEST_F(UiRewardHandWindowTest, AClosedWindowIsHiddenInTheFrameItCloses) {
+  Offer("HandCat", false);
+  engine::GameObject& copy = scene.Instantiate(*resources.LoadPrefab("Windows/UiRewardHandWindow"), &canvas.transform());
+  windowObject = engine::Ref<engine::GameObject>(&copy);
+  window = copy.GetComponent<UiRewardHandWindow>();
+  bool shownAfterClose = true;
+  host.StartCoroutine([](UiRewardHandWindow& w, engine::Ref<engine::GameObject> object, bool& shown) -> engine::Routine {
+    co_yield w.CoOpen();
+    shown = object && object->activeInHierarchy();
+  }(*window, windowObject, shownAfterClose));
+  Frames(1);
+  window->getFreeButton->Click();
+  Frames(3);
+  EXPECT_FALSE(windowObject);
+  EXPECT_FALSE(shownAfterClose);
+}
