@@ -71,6 +71,9 @@ std::string Resources::CheckPath(std::string_view path) {
   if (path.empty()) return "empty resource path";
   if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos)
     return "resource paths are relative to the asset root, with '/' between folders";
+  // A NUL would cut the name the system opens short of the extension that picks the loader.
+  if (std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    return "a control character in the path";
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);

@@ -1,7 +1,8 @@
 // Resources: loading of content by resource path.
 //
 // A resource path names a file under the asset root without its extension ("Levels/level_012",
-// "Hands/HandCat"). Paths that are absolute or would leave the root are refused with a logged error.
+// "Hands/HandCat"). Paths that are absolute, would leave the root or hold a control character are
+// refused with a logged error.
 // A missing resource returns empty; the caller decides what to log. A broken one logs every
 // problem (file, place, what is wrong) once and returns empty too: nothing half-built is handed out.
 //

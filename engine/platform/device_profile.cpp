@@ -49,7 +49,9 @@ DeviceProfileParse ParseDeviceProfile(std::string_view text, const DeviceProfile
     return out;
   }
   DeviceProfile p = defaults;
-  for (auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();  // not a binding: clang 14 cannot capture one in a lambda
+    const json& value = item.value();
     auto wrong = [&](const char* expected) {
       out.error = "\"" + key + "\": expected " + expected + ", got " + value.dump();
     };

@@ -59,9 +59,11 @@ std::shared_ptr<Asset> LoadMaterial(const LoadInput& in, ReadContext& ctx) {
   auto j = ParseObject(in, ctx);
   if (!j) return nullptr;
   static const char* kKeys[] = {"shader", "renderQueue", "colors", "floats", "ints", "vectors", "textures"};
-  for (auto& [key, value] : j->items())
+  for (const auto& item : j->items()) {
+    const std::string& key = item.key();  // not a binding: clang 14 cannot capture one in a lambda
     if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys))
       ctx.Error("unknown key \"" + key + "\"");
+  }
   std::shared_ptr<Shader> shader = Shader::Get(BuiltinShader::Lit);
   if (auto it = j->find("shader"); it != j->end()) {
     ReadContext::Scope scope(ctx, "shader");

@@ -288,9 +288,13 @@ TEST_F(ContentTest, EveryBrokenFixtureNamesFileAndPlace) {
 
 TEST_F(ContentTest, PathsThatLeaveTheRootAreRefused) {
   assets.Write("../outside.txt", "secret");
-  const char* bad[] = {"../outside", "/etc/passwd", "Texts/../../outside", "Texts//hello", "./Texts/hello",
-                       "C:\\x", "Texts\\hello", ""};
-  for (const char* path : bad) {
+  using namespace std::string_literals;
+  // A NUL byte would end the name the system sees: "Texts/hello.txt\0" opened Texts/hello.txt under
+  // another cache key and past the extension's kind.
+  const std::string bad[] = {"../outside", "/etc/passwd", "Texts/../../outside", "Texts//hello", "./Texts/hello",
+                             "C:\\x", "Texts\\hello", "", "Texts/hello.txt\0"s, "Texts/hello\0/x"s, "Texts/hel\x01lo",
+                             "Texts/hello\n"};
+  for (const std::string& path : bad) {
     SCOPED_TRACE(path);
     LogRecorder logs;
     EXPECT_EQ(resources->Load<TextAsset>(path), nullptr);
