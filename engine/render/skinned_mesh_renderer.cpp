@@ -1,6 +1,7 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/debug.h"
 
@@ -88,9 +89,73 @@ void SkinnedMeshRenderer::Refresh() const {
   weightsDirty_ = false;
 }
 
+void SkinnedMeshRenderer::RefreshBoneBoxes() const {
+  const Mesh& src = *sharedMesh;
+  if (boxesId_ == src.id() && boxesVersion_ == src.version() && boxesBones_ == bones.size() && !boneBoxes_.empty())
+    return;
+  const std::size_t shapes = src.blendShapes().size();
+  boneBoxes_.assign(bones.size() + 1, BoneBox{});
+  std::vector<Vector3> lo(boneBoxes_.size(), Vector3(std::numeric_limits<float>::max()));
+  std::vector<Vector3> hi(boneBoxes_.size(), Vector3(-std::numeric_limits<float>::max()));
+  for (BoneBox& b : boneBoxes_) {
+    b.shapeMin.assign(shapes, Vector3(std::numeric_limits<float>::max()));
+    b.shapeMax.assign(shapes, Vector3(-std::numeric_limits<float>::max()));
+  }
+  const auto& v = src.vertices();
+  const auto& boneOf = src.boneIndices();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const int b = i < boneOf.size() ? boneOf[i] : -1;
+    const bool skinned = b >= 0 && b < static_cast<int>(bones.size());
+    const std::size_t slot = skinned ? static_cast<std::size_t>(b) : bones.size();
+    // Unskinned vertices stay in the renderer's space.
+    const Matrix4x4 bind = skinned && static_cast<std::size_t>(b) < src.bindposes().size()
+                               ? src.bindposes()[b]
+                               : Matrix4x4(1.0f);
+    const Vector3 p = Vector3(bind * Vector4(v[i], 1));
+    lo[slot] = glm::min(lo[slot], p);
+    hi[slot] = glm::max(hi[slot], p);
+    boneBoxes_[slot].any = true;
+    for (std::size_t s = 0; s < shapes; ++s) {
+      const auto& deltas = src.blendShapes()[s].deltaVertices;
+      const Vector3 d = i < deltas.size() ? glm::mat3(bind) * deltas[i] : Vector3(0);
+      boneBoxes_[slot].shapeMin[s] = glm::min(boneBoxes_[slot].shapeMin[s], d);
+      boneBoxes_[slot].shapeMax[s] = glm::max(boneBoxes_[slot].shapeMax[s], d);
+    }
+  }
+  for (std::size_t b = 0; b < boneBoxes_.size(); ++b)
+    if (boneBoxes_[b].any) boneBoxes_[b].box = Bounds::FromMinMax(lo[b], hi[b]);
+  boxesId_ = src.id();
+  boxesVersion_ = src.version();
+  boxesBones_ = bones.size();
+}
+
 Bounds SkinnedMeshRenderer::bounds() const {
-  Refresh();
-  return baked_ ? baked_->bounds() : Renderer::bounds();
+  if (!sharedMesh || sharedMesh->vertexCount() == 0) return Renderer::bounds();
+  RefreshBoneBoxes();
+  const Matrix4x4 unskinned = transform().localToWorldMatrix();
+  Bounds all;
+  bool any = false;
+  for (std::size_t b = 0; b < boneBoxes_.size(); ++b) {
+    const BoneBox& box = boneBoxes_[b];
+    if (!box.any) continue;
+    // A vertex lies in its bind box plus each shape's delta range scaled by the weight.
+    Vector3 lo = box.box.min(), hi = box.box.max();
+    for (std::size_t s = 0; s < box.shapeMin.size() && s < weights_.size(); ++s) {
+      const float w = weights_[s] / 100.0f;
+      if (w == 0) continue;
+      lo += glm::min(box.shapeMin[s] * w, box.shapeMax[s] * w);
+      hi += glm::max(box.shapeMin[s] * w, box.shapeMax[s] * w);
+    }
+    const Transform* bone = b < bones.size() ? bones[b].get() : nullptr;
+    const Bounds world = Bounds::FromMinMax(lo, hi).Transformed(bone ? bone->localToWorldMatrix() : unskinned);
+    if (any) {
+      all.Encapsulate(world);
+    } else {
+      all = world;
+      any = true;
+    }
+  }
+  return any ? all : Renderer::bounds();
 }
 
 std::shared_ptr<Mesh> SkinnedMeshRenderer::BakeMesh() const {
@@ -98,7 +163,12 @@ std::shared_ptr<Mesh> SkinnedMeshRenderer::BakeMesh() const {
   return baked_ ? std::make_shared<Mesh>(*baked_) : std::make_shared<Mesh>();
 }
 
-void SkinnedMeshRenderer::Collect(const ViewContext&, std::vector<DrawItem>& out) {
+void SkinnedMeshRenderer::Collect(const ViewContext& view, std::vector<DrawItem>& out) {
+  if (!view.readsVertices) {
+    // Nothing looks at the deformed vertices: the bind-pose mesh stands in for the draw.
+    if (sharedMesh && !sharedMesh->triangles().empty()) AddItems(sharedMesh, transform().localToWorldMatrix(), out);
+    return;
+  }
   Refresh();
   if (!baked_ || baked_->triangles().empty()) return;
   AddItems(baked_, Matrix4x4(1.0f), out);
