@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/debug.h"
 
@@ -182,26 +184,71 @@ void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
       .Field("blendShapeWeights", &SkinnedMeshRenderer::weights_);
 }
 
+namespace {
+
+// The bone's pose in the renderer's space, multiplied down the local transforms between them when
+// the bone is below the renderer: copies of one figure then get the same numbers wherever they
+// stand, so they can share one mesh.
+Matrix4x4 RendererFromBone(const Transform& renderer, const Transform& bone) {
+  if (!bone.IsChildOf(renderer)) return glm::inverse(renderer.localToWorldMatrix()) * bone.localToWorldMatrix();
+  Matrix4x4 m(1.0f);
+  for (const Transform* t = &bone; t != &renderer; t = t->parent())
+    m = TRS(t->localPosition(), t->localRotation(), t->localScale()) * m;
+  return m;
+}
+
+template <class T>
+void AppendBytes(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Figure meshes by what they are built from; a mesh lives while a renderer holds it.
+std::unordered_map<std::string, std::weak_ptr<Mesh>>& FigureMeshes() {
+  static std::unordered_map<std::string, std::weak_ptr<Mesh>> meshes;
+  return meshes;
+}
+
+}  // namespace
+
 void BuildSegmentedFigure(SkinnedMeshRenderer& renderer, const std::vector<FigurePart>& parts) {
-  auto mesh = std::make_shared<Mesh>();
-  mesh->name = renderer.name() + " figure";
   std::vector<Ref<Transform>> bones;
-  std::vector<Matrix4x4> bindposes;
-  const Matrix4x4 rendererToWorld = renderer.transform().localToWorldMatrix();
-  const Matrix4x4 worldToRenderer = glm::inverse(rendererToWorld);
+  std::vector<Matrix4x4> rendererFromBone;
+  struct Placed {
+    const FigurePart* part;
+    int bone;
+    Matrix4x4 partToMesh;
+  };
+  std::vector<Placed> placed;
+  std::string key = renderer.name();
+  key.push_back('\0');
   for (const FigurePart& part : parts) {
     if (!part.bone) continue;
     auto it = std::find_if(bones.begin(), bones.end(), [&](const Ref<Transform>& r) { return r.get() == part.bone; });
-    int index = static_cast<int>(it - bones.begin());
+    const int index = static_cast<int>(it - bones.begin());
     if (it == bones.end()) {
       bones.emplace_back(part.bone);
-      bindposes.push_back(part.bone->worldToLocalMatrix() * rendererToWorld);
+      rendererFromBone.push_back(RendererFromBone(renderer.transform(), *part.bone));
     }
-    const Matrix4x4 partToMesh =
-        worldToRenderer * part.bone->localToWorldMatrix() * TRS(part.position, part.rotation, part.scale);
-    mesh->Append(*SharedPrimitiveMesh(part.primitive), partToMesh, &part.color, index);
+    placed.push_back({&part, index, rendererFromBone[index] * TRS(part.position, part.rotation, part.scale)});
+    AppendBytes(key, part.primitive);
+    AppendBytes(key, index);
+    AppendBytes(key, placed.back().partToMesh);
+    AppendBytes(key, part.color);
   }
-  mesh->SetBindposes(std::move(bindposes));
+  for (const Matrix4x4& m : rendererFromBone) AppendBytes(key, m);
+
+  auto& cache = FigureMeshes();
+  std::shared_ptr<Mesh> mesh = cache[key].lock();
+  if (!mesh) {
+    std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+    mesh = std::make_shared<Mesh>();
+    mesh->name = renderer.name() + " figure";
+    for (const Placed& p : placed) mesh->Append(*SharedPrimitiveMesh(p.part->primitive), p.partToMesh, &p.part->color, p.bone);
+    std::vector<Matrix4x4> bindposes;
+    for (const Matrix4x4& m : rendererFromBone) bindposes.push_back(glm::inverse(m));
+    mesh->SetBindposes(std::move(bindposes));
+    cache[key] = mesh;
+  }
   renderer.sharedMesh = std::move(mesh);
   renderer.bones = std::move(bones);
 }

@@ -67,7 +67,9 @@ struct FigurePart {
 };
 
 // Builds the renderer's mesh from the parts at the bones' current poses (the bind pose) and sets
-// its bones: each part follows its bone from then on.
+// its bones: each part follows its bone from then on. Figures built from the same parts at the
+// same poses relative to their renderers (copies of one prefab) share one mesh: copy it before
+// changing it.
 void BuildSegmentedFigure(SkinnedMeshRenderer& renderer, const std::vector<FigurePart>& parts);
 
 }  // namespace engine

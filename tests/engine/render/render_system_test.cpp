@@ -246,6 +246,34 @@ TEST_F(NullRenderScene, SkinnedBoundsFromTheBonesHoldTheDeformedMesh) {
   }
 }
 
+// Copies of one figure standing anywhere share one mesh and still follow their own bones; another
+// layout of parts gets a mesh of its own.
+TEST_F(NullRenderScene, CopiesOfOneFigureShareItsMesh) {
+  auto figure = [&](const char* name, Vector3 at, float turn, float armLength) -> SkinnedMeshRenderer& {
+    GameObject& root = scene.CreateGameObject(name);
+    root.transform().setPosition(at);
+    root.transform().setRotation(Quat::Euler(0, turn, 0));
+    GameObject& model = scene.CreateGameObject("Model", &root.transform());
+    GameObject& arm = scene.CreateGameObject("Arm", &model.transform());
+    arm.transform().setLocalPosition({1, 0, 0});
+    arm.transform().setLocalRotation(Quat::Euler(0, 0, 30));
+    auto& skin = model.AddComponent<SkinnedMeshRenderer>();
+    BuildSegmentedFigure(skin, {{&model.transform(), PrimitiveType::Sphere, {0, 0, 0}, kQuaternionIdentity, {1, 1, 1}},
+                                {&arm.transform(), PrimitiveType::Box, {0.5f, 0, 0}, kQuaternionIdentity, {armLength, 0.2f, 0.2f}}});
+    return skin;
+  };
+  SkinnedMeshRenderer& a = figure("A", {0, 0, 0}, 0, 1);
+  SkinnedMeshRenderer& b = figure("B", {7.3f, 0.1f, -2.9f}, 180, 1);
+  SkinnedMeshRenderer& c = figure("C", {0, 0, 0}, 0, 2);
+  EXPECT_EQ(a.sharedMesh, b.sharedMesh);
+  EXPECT_NE(a.sharedMesh, c.sharedMesh);
+  // B is A turned half round about y and moved: its arm is drawn on the other side of its place.
+  const Vector3 ca = a.BakeMesh()->bounds().center;
+  const Vector3 want = Vector3(7.3f, 0.1f, -2.9f) + Vector3(-ca.x, ca.y, -ca.z);
+  EXPECT_NEAR(glm::distance(b.BakeMesh()->bounds().center, want), 0, 1e-3f);
+  EXPECT_GT(ca.x, 0.1f) << "the arm reaches along +x";
+}
+
 // Nothing rasterises the null backend's draws, so a figure is handed over at its bind pose instead
 // of being deformed every frame; a backend that draws pixels gets the deformed mesh.
 TEST_F(NullRenderScene, TheNullBackendGetsTheBindPoseMeshOfAFigure) {
