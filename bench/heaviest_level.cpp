@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,14 @@ void BM_HeaviestLevelSplit(benchmark::State& state) {
     state.counters["render_ms"] = later.render;
     state.counters["ours_per_physics"] = later.physics > 0 ? (later.total - later.physics) / later.physics : 0;
     state.counters["first600_per_later"] = later.total > 0 ? first.total / later.total : 0;
+    // Where the warm-up's extra cost sits: its parts, and its dearest frame.
+    state.counters["first600_physics_ms"] = first.physics;
+    state.counters["first600_logic_ms"] = first.logic();
+    state.counters["first600_render_ms"] = first.render;
+    const auto worst = std::max_element(t.begin(), t.begin() + kWarmupFrames,
+                                        [](const auto& a, const auto& b) { return a.total < b.total; });
+    state.counters["first600_worst_frame"] = static_cast<double>(worst - t.begin() + 1);
+    state.counters["first600_worst_ms"] = worst->total * 1000.0;
   }
 }
 BENCHMARK(BM_HeaviestLevelSplit)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
