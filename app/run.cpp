@@ -99,7 +99,8 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
   return 0;
 }
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+int Run(const Options& options, std::ostream& out, std::ostream& err,
+        const std::function<void(engine::Scene&)>& beforeFrames) {
   engine::Debug::SetDevelopment(options.development);
   if (options.crashAtWrite) {
     // Dies as a kill -9 would: no destructor, no flush, no exit handler runs.
@@ -259,6 +260,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.cursor) scene.CreateGameObject("CursorViewer").AddComponent<Cinema::Cursor>().follow = FollowDemoTouches();
 
   engine::Debug::Log("stretchy " STRETCHY_VERSION " started" + std::string(options.headless ? " (headless)" : ""));
+
+  if (beforeFrames) beforeFrames(scene);
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();

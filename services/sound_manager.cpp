@@ -510,6 +510,9 @@ void ApplyGameSoundSettings(SoundManager& sound, engine::Resources* resources) {
   // The music sits under the effects through its category: a faded-in sound rises to 0 dB of its
   // own whatever volume it was asked for.
   sound.bgmVolume = -8;
+  // Synthesised here, while the scene is built, into the resource cache the manager's load then
+  // reads: rendering a minute of music inside the frame that starts it would stall that frame.
+  resources->Load<engine::AudioClip>(sound.assetRootPath + "/" + music);
   sound.startupBgm = music;
   sound.startupBgmVolume = 0;
   sound.startupBgmFadeIn = 1.5f;

@@ -87,6 +87,7 @@ class Component : public Object {
   bool startPending_ = false;
   bool destroyed_ = false;          // OnDestroy ran or is queued to run
   bool hasRoutines_ = false;        // a routine was ever started with this owner
+  std::uint64_t typeLists_ = 0;     // bit i: listed in the scene's i-th per-type list
 };
 
 }  // namespace engine

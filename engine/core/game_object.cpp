@@ -52,6 +52,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   c.gameObject_ = this;
   components_.push_back(std::move(component));
   ++componentsVersion_;
+  scene_->ComponentAdded(c);
   if (activeInHierarchy_) scene_->ComponentBecameActive(c);
   return c;
 }

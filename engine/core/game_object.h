@@ -128,6 +128,7 @@ class GameObject final : public Object {
   int layer_ = 0;
   std::uint32_t componentsVersion_ = 0;
   std::size_t sceneIndex_ = 0;  // place in the scene's storage
+  mutable std::size_t hierarchyIndex_ = 0;  // place in a walk of the whole scene, kept by the scene
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;

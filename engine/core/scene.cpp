@@ -1,5 +1,7 @@
 #include "engine/core/scene.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -24,6 +26,14 @@ void CollectSubtree(Transform& t, std::vector<Ref<GameObject>>& out) {
 }
 }  // namespace
 
+struct Scene::TypeList {
+  bool (*matches)(const Component&) = nullptr;
+  std::uint64_t bit = 0;  // 0 beyond the mask's width: removal then searches the list
+  std::vector<Component*> members;
+  std::uint64_t sortedAt = ~0ull;  // hierarchy version of the last sort
+  bool unsorted = true;            // a member joined since
+};
+
 Scene::Scene() : runner_(*this) { AssertMainThread(); }
 
 Scene::~Scene() {
@@ -41,6 +51,7 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
   objects_.push_back(std::move(owned));
   go.transform_->AttachTo(parent, -1);
   go.activeInHierarchy_ = !parent || parent->gameObject().activeInHierarchy();
+  ComponentAdded(*go.transform_);
   return go;
 }
 
@@ -49,9 +60,77 @@ void Scene::AddRoot(Transform& t, int index) {
     roots_.push_back(&t);
   else
     roots_.insert(roots_.begin() + index, &t);
+  HierarchyChanged();
 }
 
-void Scene::RemoveRoot(Transform& t) { std::erase(roots_, &t); }
+void Scene::RemoveRoot(Transform& t) {
+  std::erase(roots_, &t);
+  HierarchyChanged();
+}
+
+// ---- per-type lists ----
+
+void Scene::NumberHierarchy() const {
+  if (numberedVersion_ == hierarchyVersion_) return;
+  std::size_t next = 0;
+  std::vector<const Transform*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject().hierarchyIndex_ = next++;
+    for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+  }
+  numberedVersion_ = hierarchyVersion_;
+}
+
+const std::vector<Component*>& Scene::ComponentsOfType(std::type_index type,
+                                                       bool (*matches)(const Component&)) const {
+  auto& slot = typeLists_[type];
+  if (!slot) {
+    slot = std::make_unique<TypeList>();
+    slot->matches = matches;
+    if (typeListOrder_.size() < 64) slot->bit = std::uint64_t{1} << typeListOrder_.size();
+    typeListOrder_.push_back(slot.get());
+    for (const auto& go : objects_)
+      for (const auto& c : go->components_)
+        if (matches(*c)) {
+          slot->members.push_back(c.get());
+          c->typeLists_ |= slot->bit;
+        }
+  }
+  TypeList& list = *slot;
+  if (list.unsorted || list.sortedAt != hierarchyVersion_) {
+    NumberHierarchy();
+    std::sort(list.members.begin(), list.members.end(), [](const Component* a, const Component* b) {
+      const GameObject& ga = *a->gameObject_;
+      const GameObject& gb = *b->gameObject_;
+      if (&ga != &gb) return ga.hierarchyIndex_ < gb.hierarchyIndex_;
+      for (const auto& c : ga.components_) {
+        if (c.get() == a) return c.get() != b;
+        if (c.get() == b) return false;
+      }
+      return false;
+    });
+    list.sortedAt = hierarchyVersion_;
+    list.unsorted = false;
+  }
+  return list.members;
+}
+
+void Scene::ComponentAdded(Component& c) {
+  for (TypeList* list : typeListOrder_)
+    if (list->matches(c)) {
+      list->members.push_back(&c);
+      list->unsorted = true;
+      c.typeLists_ |= list->bit;
+    }
+}
+
+void Scene::ComponentRemoved(Component& c) {
+  for (TypeList* list : typeListOrder_)
+    if (list->bit == 0 || (c.typeLists_ & list->bit)) std::erase(list->members, &c);
+  c.typeLists_ = 0;
+}
 
 GameObject* Scene::Find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
@@ -211,8 +290,29 @@ void Scene::Dispatch(Callback cb) {
   }
 }
 
+namespace {
+// CPU seconds of the calling thread: frame timings then hold on a busy machine.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Adds the time `hook` takes to `slot` when timing is on.
+template <class F>
+void Timed(bool on, double& slot, F&& hook) {
+  if (!on) return hook();
+  const double start = ThreadSeconds();
+  hook();
+  slot += ThreadSeconds() - start;
+}
+}  // namespace
+
 void Scene::Frame() {
   AssertMainThread();
+  const bool timed = timings_ != nullptr;
+  const double frameStart = timed ? ThreadSeconds() : 0.0;
+  FrameTiming timing;
   const int steps = time_.BeginFrame();
   Debug::SetClock(time_.frameCount(), time_.timeAsDouble());
 
@@ -223,7 +323,7 @@ void Scene::Frame() {
     FlushStarts();
     Dispatch(Callback::FixedUpdate);
     InvokeSystems(&SceneSystem::OnFixedUpdate, "OnFixedUpdate");
-    InvokeSystems(&SceneSystem::OnPhysicsStep, "OnPhysicsStep");
+    Timed(timed, timing.physics, [&] { InvokeSystems(&SceneSystem::OnPhysicsStep, "OnPhysicsStep"); });
     runner_.ResumeFixed();
     time_.EndFixedStep();
   }
@@ -233,12 +333,12 @@ void Scene::Frame() {
   InvokeSystems(&SceneSystem::OnUpdate, "OnUpdate");
   runner_.ResumeUpdate();
 
-  InvokeSystems(&SceneSystem::OnAnimate, "OnAnimate");
+  Timed(timed, timing.animation, [&] { InvokeSystems(&SceneSystem::OnAnimate, "OnAnimate"); });
 
   Dispatch(Callback::LateUpdate);
   InvokeSystems(&SceneSystem::OnLateUpdate, "OnLateUpdate");
 
-  InvokeSystems(&SceneSystem::OnRender, "OnRender");
+  Timed(timed, timing.render, [&] { InvokeSystems(&SceneSystem::OnRender, "OnRender"); });
 
   runner_.ResumeEndOfFrame();
   InvokeSystems(&SceneSystem::OnEndOfFrame, "OnEndOfFrame");
@@ -248,6 +348,10 @@ void Scene::Frame() {
     std::erase(live_, nullptr);
     for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->dispatchSlot_ = static_cast<std::int32_t>(i);
     liveHoles_ = false;
+  }
+  if (timed) {
+    timing.total = ThreadSeconds() - frameStart;
+    timings_->push_back(timing);
   }
 }
 
@@ -347,11 +451,13 @@ void Scene::Free(GameObject& object) {
     child->parent_ = nullptr;
     Free(child->gameObject());
   }
-  for (auto& c : object.components_)
+  for (auto& c : object.components_) {
     if (c->dispatchSlot_ >= 0) {
       live_[c->dispatchSlot_] = nullptr;
       liveHoles_ = true;
     }
+    ComponentRemoved(*c);
+  }
   const std::size_t index = object.sceneIndex_;
   if (index != objects_.size() - 1) {
     std::swap(objects_[index], objects_.back());
@@ -371,6 +477,7 @@ void Scene::DestroyComponentNow(Component& c) {
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [&](auto& p) { return p.get() == &c; });
   if (it != go.components_.end()) {
+    ComponentRemoved(c);
     go.components_.erase(it);
     ++go.componentsVersion_;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,12 @@
 #include "engine/core/time.h"
 
 namespace engine {
+
+// Main-thread CPU time of one frame and of its physics steps, animation and rendering (the rest
+// is game logic: callbacks, tweens, routines, input, destruction).
+struct FrameTiming {
+  double total = 0, physics = 0, animation = 0, render = 0;  // seconds
+};
 
 class Scene {
  public:
@@ -50,16 +57,20 @@ class Scene {
   // with a slash is a path from a root. Null when not found.
   GameObject* Find(std::string_view nameOrPath) const;
 
+  // Components of type T (or derived from it) in hierarchy order, skipping those on inactive
+  // objects unless asked for. The scene keeps one list per type asked about, updated as
+  // components come and go, so a per-frame look-up walks no hierarchy.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Transform* root : roots_) root->gameObject().AppendComponentsInChildren(out, includeInactive);
+    for (Component* c : ComponentsOfType(typeid(T), &IsA<T>))
+      if (!c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(Downcast<T>(c));
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Transform* root : roots_)
-      if (T* t = root->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    for (Component* c : ComponentsOfType(typeid(T), &IsA<T>))
+      if (!c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy())) return Downcast<T>(c);
     return nullptr;
   }
 
@@ -87,6 +98,9 @@ class Scene {
   void RunFrames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
+
+  // While set, every frame appends its timing (for benchmarks; null stops).
+  void setFrameTimings(std::vector<FrameTiming>* sink) { timings_ = sink; }
 
   // Engine modules stepped by the frame loop; the scene owns them.
   template <class T, class... Args>
@@ -122,6 +136,25 @@ class Scene {
   friend class GameObject;
   friend class Component;
   friend class Transform;
+
+  template <class T>
+  static bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  template <class T>
+  static T* Downcast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
+  // Every component of the type `matches` accepts, in hierarchy order (inactive and destroyed
+  // ones too); the list is made on first use.
+  const std::vector<Component*>& ComponentsOfType(std::type_index type, bool (*matches)(const Component&)) const;
+  void ComponentAdded(Component& c);
+  void ComponentRemoved(Component& c);
+  void HierarchyChanged() { ++hierarchyVersion_; }
+  void NumberHierarchy() const;
 
   enum class Callback { Awake, OnEnable, Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy };
   void Invoke(Component& c, Callback cb);
@@ -159,6 +192,12 @@ class Scene {
   std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
   std::unordered_map<std::type_index, void*> services_;
   bool templateStore_ = false;
+  std::vector<FrameTiming>* timings_ = nullptr;
+  struct TypeList;
+  mutable std::unordered_map<std::type_index, std::unique_ptr<TypeList>> typeLists_;
+  mutable std::vector<TypeList*> typeListOrder_;  // in order of creation: bit i of a component's mask
+  std::uint64_t hierarchyVersion_ = 0;            // bumped when an object is attached or detached
+  mutable std::uint64_t numberedVersion_ = ~0ull; // the version GameObject::hierarchyIndex_ is of
 };
 
 }  // namespace engine

@@ -63,6 +63,7 @@ void Transform::DetachFromParent() {
   if (parent_) {
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    gameObject().scene().HierarchyChanged();
   } else {
     gameObject().scene().RemoveRoot(*this);
   }
@@ -76,6 +77,7 @@ void Transform::AttachTo(Transform* parent, int index) {
       siblings.push_back(this);
     else
       siblings.insert(siblings.begin() + index, this);
+    gameObject().scene().HierarchyChanged();
   } else {
     gameObject().scene().AddRoot(*this, index);
   }

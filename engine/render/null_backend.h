@@ -20,6 +20,7 @@ class NullRenderBackend final : public RenderBackend {
   void DrawOverlay(const std::vector<OverlayBatch>& batches) override { overlayBatches_ = batches.size(); }
   bool ReadScreen(std::vector<std::uint8_t>&, int&, int&) override { return false; }
   void Present() override { ++frames_; }
+  bool readsVertices() const override { return false; }
 
   // The last frame: its settings, views (with every draw item) and environment.
   const FrameSettings& lastSettings() const { return settings_; }

@@ -27,6 +27,8 @@ class RenderBackend {
   // The screen as drawn so far, RGBA8 rows bottom to top; false when the backend has no pixels.
   virtual bool ReadScreen(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
   virtual void Present() = 0;
+  // False for a backend that never rasterises what it is given (meshes need not be deformed).
+  virtual bool readsVertices() const { return true; }
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ struct ViewContext {
   Vector3 right{1, 0, 0};
   Vector3 up{0, 1, 0};
   Vector3 forward{0, 0, 1};
+  bool readsVertices = true;  // false: the backend draws no pixels, so nothing is deformed for it
 };
 
 // One mesh drawn with one material.

@@ -153,6 +153,7 @@ void RenderSystem::OnRender() {
     ctx.right = cam->transform().right();
     ctx.up = cam->transform().up();
     ctx.forward = cam->transform().forward();
+    ctx.readsVertices = backend_->readsVertices();
     const Matrix4x4 viewProj = view.projection * view.view;
     for (Renderer* r : renderers) {
       if (!(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;

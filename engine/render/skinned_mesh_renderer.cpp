@@ -1,6 +1,9 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/debug.h"
 
@@ -88,9 +91,73 @@ void SkinnedMeshRenderer::Refresh() const {
   weightsDirty_ = false;
 }
 
+void SkinnedMeshRenderer::RefreshBoneBoxes() const {
+  const Mesh& src = *sharedMesh;
+  if (boxesId_ == src.id() && boxesVersion_ == src.version() && boxesBones_ == bones.size() && !boneBoxes_.empty())
+    return;
+  const std::size_t shapes = src.blendShapes().size();
+  boneBoxes_.assign(bones.size() + 1, BoneBox{});
+  std::vector<Vector3> lo(boneBoxes_.size(), Vector3(std::numeric_limits<float>::max()));
+  std::vector<Vector3> hi(boneBoxes_.size(), Vector3(-std::numeric_limits<float>::max()));
+  for (BoneBox& b : boneBoxes_) {
+    b.shapeMin.assign(shapes, Vector3(std::numeric_limits<float>::max()));
+    b.shapeMax.assign(shapes, Vector3(-std::numeric_limits<float>::max()));
+  }
+  const auto& v = src.vertices();
+  const auto& boneOf = src.boneIndices();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const int b = i < boneOf.size() ? boneOf[i] : -1;
+    const bool skinned = b >= 0 && b < static_cast<int>(bones.size());
+    const std::size_t slot = skinned ? static_cast<std::size_t>(b) : bones.size();
+    // Unskinned vertices stay in the renderer's space.
+    const Matrix4x4 bind = skinned && static_cast<std::size_t>(b) < src.bindposes().size()
+                               ? src.bindposes()[b]
+                               : Matrix4x4(1.0f);
+    const Vector3 p = Vector3(bind * Vector4(v[i], 1));
+    lo[slot] = glm::min(lo[slot], p);
+    hi[slot] = glm::max(hi[slot], p);
+    boneBoxes_[slot].any = true;
+    for (std::size_t s = 0; s < shapes; ++s) {
+      const auto& deltas = src.blendShapes()[s].deltaVertices;
+      const Vector3 d = i < deltas.size() ? glm::mat3(bind) * deltas[i] : Vector3(0);
+      boneBoxes_[slot].shapeMin[s] = glm::min(boneBoxes_[slot].shapeMin[s], d);
+      boneBoxes_[slot].shapeMax[s] = glm::max(boneBoxes_[slot].shapeMax[s], d);
+    }
+  }
+  for (std::size_t b = 0; b < boneBoxes_.size(); ++b)
+    if (boneBoxes_[b].any) boneBoxes_[b].box = Bounds::FromMinMax(lo[b], hi[b]);
+  boxesId_ = src.id();
+  boxesVersion_ = src.version();
+  boxesBones_ = bones.size();
+}
+
 Bounds SkinnedMeshRenderer::bounds() const {
-  Refresh();
-  return baked_ ? baked_->bounds() : Renderer::bounds();
+  if (!sharedMesh || sharedMesh->vertexCount() == 0) return Renderer::bounds();
+  RefreshBoneBoxes();
+  const Matrix4x4 unskinned = transform().localToWorldMatrix();
+  Bounds all;
+  bool any = false;
+  for (std::size_t b = 0; b < boneBoxes_.size(); ++b) {
+    const BoneBox& box = boneBoxes_[b];
+    if (!box.any) continue;
+    // A vertex lies in its bind box plus each shape's delta range scaled by the weight.
+    Vector3 lo = box.box.min(), hi = box.box.max();
+    for (std::size_t s = 0; s < box.shapeMin.size() && s < weights_.size(); ++s) {
+      const float w = weights_[s] / 100.0f;
+      if (w == 0) continue;
+      lo += glm::min(box.shapeMin[s] * w, box.shapeMax[s] * w);
+      hi += glm::max(box.shapeMin[s] * w, box.shapeMax[s] * w);
+    }
+    const Transform* bone = b < bones.size() ? bones[b].get() : nullptr;
+    const Bounds world = Bounds::FromMinMax(lo, hi).Transformed(bone ? bone->localToWorldMatrix() : unskinned);
+    if (any) {
+      all.Encapsulate(world);
+    } else {
+      all = world;
+      any = true;
+    }
+  }
+  return any ? all : Renderer::bounds();
 }
 
 std::shared_ptr<Mesh> SkinnedMeshRenderer::BakeMesh() const {
@@ -98,7 +165,12 @@ std::shared_ptr<Mesh> SkinnedMeshRenderer::BakeMesh() const {
   return baked_ ? std::make_shared<Mesh>(*baked_) : std::make_shared<Mesh>();
 }
 
-void SkinnedMeshRenderer::Collect(const ViewContext&, std::vector<DrawItem>& out) {
+void SkinnedMeshRenderer::Collect(const ViewContext& view, std::vector<DrawItem>& out) {
+  if (!view.readsVertices) {
+    // Nothing looks at the deformed vertices: the bind-pose mesh stands in for the draw.
+    if (sharedMesh && !sharedMesh->triangles().empty()) AddItems(sharedMesh, transform().localToWorldMatrix(), out);
+    return;
+  }
   Refresh();
   if (!baked_ || baked_->triangles().empty()) return;
   AddItems(baked_, Matrix4x4(1.0f), out);
@@ -112,26 +184,71 @@ void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
       .Field("blendShapeWeights", &SkinnedMeshRenderer::weights_);
 }
 
+namespace {
+
+// The bone's pose in the renderer's space, multiplied down the local transforms between them when
+// the bone is below the renderer: copies of one figure then get the same numbers wherever they
+// stand, so they can share one mesh.
+Matrix4x4 RendererFromBone(const Transform& renderer, const Transform& bone) {
+  if (!bone.IsChildOf(renderer)) return glm::inverse(renderer.localToWorldMatrix()) * bone.localToWorldMatrix();
+  Matrix4x4 m(1.0f);
+  for (const Transform* t = &bone; t != &renderer; t = t->parent())
+    m = TRS(t->localPosition(), t->localRotation(), t->localScale()) * m;
+  return m;
+}
+
+template <class T>
+void AppendBytes(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Figure meshes by what they are built from; a mesh lives while a renderer holds it.
+std::unordered_map<std::string, std::weak_ptr<Mesh>>& FigureMeshes() {
+  static std::unordered_map<std::string, std::weak_ptr<Mesh>> meshes;
+  return meshes;
+}
+
+}  // namespace
+
 void BuildSegmentedFigure(SkinnedMeshRenderer& renderer, const std::vector<FigurePart>& parts) {
-  auto mesh = std::make_shared<Mesh>();
-  mesh->name = renderer.name() + " figure";
   std::vector<Ref<Transform>> bones;
-  std::vector<Matrix4x4> bindposes;
-  const Matrix4x4 rendererToWorld = renderer.transform().localToWorldMatrix();
-  const Matrix4x4 worldToRenderer = glm::inverse(rendererToWorld);
+  std::vector<Matrix4x4> rendererFromBone;
+  struct Placed {
+    const FigurePart* part;
+    int bone;
+    Matrix4x4 partToMesh;
+  };
+  std::vector<Placed> placed;
+  std::string key = renderer.name();
+  key.push_back('\0');
   for (const FigurePart& part : parts) {
     if (!part.bone) continue;
     auto it = std::find_if(bones.begin(), bones.end(), [&](const Ref<Transform>& r) { return r.get() == part.bone; });
-    int index = static_cast<int>(it - bones.begin());
+    const int index = static_cast<int>(it - bones.begin());
     if (it == bones.end()) {
       bones.emplace_back(part.bone);
-      bindposes.push_back(part.bone->worldToLocalMatrix() * rendererToWorld);
+      rendererFromBone.push_back(RendererFromBone(renderer.transform(), *part.bone));
     }
-    const Matrix4x4 partToMesh =
-        worldToRenderer * part.bone->localToWorldMatrix() * TRS(part.position, part.rotation, part.scale);
-    mesh->Append(*SharedPrimitiveMesh(part.primitive), partToMesh, &part.color, index);
+    placed.push_back({&part, index, rendererFromBone[index] * TRS(part.position, part.rotation, part.scale)});
+    AppendBytes(key, part.primitive);
+    AppendBytes(key, index);
+    AppendBytes(key, placed.back().partToMesh);
+    AppendBytes(key, part.color);
   }
-  mesh->SetBindposes(std::move(bindposes));
+  for (const Matrix4x4& m : rendererFromBone) AppendBytes(key, m);
+
+  auto& cache = FigureMeshes();
+  std::shared_ptr<Mesh> mesh = cache[key].lock();
+  if (!mesh) {
+    std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+    mesh = std::make_shared<Mesh>();
+    mesh->name = renderer.name() + " figure";
+    for (const Placed& p : placed) mesh->Append(*SharedPrimitiveMesh(p.part->primitive), p.partToMesh, &p.part->color, p.bone);
+    std::vector<Matrix4x4> bindposes;
+    for (const Matrix4x4& m : rendererFromBone) bindposes.push_back(glm::inverse(m));
+    mesh->SetBindposes(std::move(bindposes));
+    cache[key] = mesh;
+  }
   renderer.sharedMesh = std::move(mesh);
   renderer.bones = std::move(bones);
 }

@@ -16,6 +16,15 @@ constexpr int kWaitFrames = 45;  // the punch goes out and back in well under th
 // applies next frame, then the fist's fast start covers most of the way in about two frames.
 constexpr int kFlightFrames = 3;
 
+// The level's living-or-dead enemies on active objects, in hierarchy order, from the scene's
+// list of enemies rather than a walk of the level's ragdolls.
+std::vector<Enemy*> EnemiesOf(const Level& level) {
+  std::vector<Enemy*> out;
+  for (Enemy* enemy : level.scene().FindObjectsOfType<Enemy>())
+    if (enemy->transform().IsChildOf(level.transform())) out.push_back(enemy);
+  return out;
+}
+
 engine::Vector3 Chest(const Enemy& enemy) {
   // About a metre above the feet.
   return enemy.transform().position() + engine::Vector3(0, 1.0f, 0);
@@ -25,7 +34,7 @@ engine::Vector3 Chest(const Enemy& enemy) {
 void Autoplay::TrackEnemies() {
   std::unordered_map<const Enemy*, Track> seen;
   if (Level* level = Main::instance->level.get())
-    for (Enemy* enemy : level->gameObject().GetComponentsInChildren<Enemy>()) {
+    for (Enemy* enemy : EnemiesOf(*level)) {
       if (enemy->killed) continue;
       Track t;
       if (const auto it = tracks_.find(enemy); it != tracks_.end()) t = it->second;
@@ -62,7 +71,7 @@ void Autoplay::OnUpdate() {
       if (windows_.Step(*input)) return;  // the hand windows come first, as for a person
       Level* level = Main::instance->level.get();
       if (!level || !camera || level->Completed() || level->Dead()) return;
-      for (Enemy* enemy : level->gameObject().GetComponentsInChildren<Enemy>()) {
+      for (Enemy* enemy : EnemiesOf(*level)) {
         if (enemy->killed) continue;
         const engine::Vector3 at = camera->WorldToScreenPoint(Lead(*enemy, kHoldFrames + kFlightFrames));
         // An enemy swung off the screen cannot be pressed on; another one may be.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -604,6 +605,18 @@ TEST(SoundManagerGameSettings, TheMusicStartsOnlyWhenItsClipIsInTheAssets) {
       EXPECT_NEAR(s.SourceVolume(s.Bgm(0)), 0.398f, 1e-3) << "under the effects, at -8 dB";
     }
   }
+}
+
+TEST(SoundManagerGameSettings, TheMusicIsMadeWithTheSceneNotInTheFrameThatStartsIt) {
+  SoundScene s;
+  s.AddClip("bgm_main", 1);
+  Orvane::HyperCasual::ApplyGameSoundSettings(*s.sound, s.resources);
+  // The recipe is gone before the first frame: the music can only come from what the settings made.
+  std::filesystem::remove(s.assets.root() / "Sounds" / "bgm_main.sfx");
+  s.sound->ManualStart();
+  s.Step(2);
+  EXPECT_EQ(s.sound->BgmName(), std::optional<std::string>("bgm_main"));
+  EXPECT_TRUE(s.sound->BgmPlaying());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct Program {
   GLuint id = 0;
   std::vector<Uniform> props;  // the "_Name" properties
   GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
-        reflection = -1, viewportSize = -1, invViewProj = -1, spotCount = -1;
+        reflection = -1, viewportSize = -1, invViewProj = -1, spotCount = -1, mainTexSet = -1;
 
   // `fsPrefix`, when given, goes before the fragment source (shared functions).
   bool Build(const char* vs, const char* fs, std::string& error, const char* fsPrefix = nullptr) {
@@ -81,6 +81,7 @@ struct Program {
     reflection = glGetUniformLocation(id, "uReflection");
     viewportSize = glGetUniformLocation(id, "uViewportSize");
     invViewProj = glGetUniformLocation(id, "uInvViewProj");
+    mainTexSet = glGetUniformLocation(id, "uMainTexSet");
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
     int units = 0;
@@ -531,6 +532,7 @@ void GLRenderBackend::ApplyProperties(const Program& p, const Material& m, Built
         std::shared_ptr<Texture> t;
         if (v)
           if (auto* tex = std::get_if<std::shared_ptr<Texture>>(v)) t = *tex;
+        if (u.name == "_MainTex" && p.mainTexSet >= 0) glUniform1i(p.mainTexSet, t ? 1 : 0);
         if (!t) t = u.name == "_SceneTexture" ? black_ : (kind == BuiltinShader::Particle ? dot_ : white_);
         glActiveTexture(GL_TEXTURE0 + u.unit);
         glBindTexture(GL_TEXTURE_2D, TextureFor(t));
@@ -553,6 +555,8 @@ void GLRenderBackend::ApplyProperties(const Program& p, const Material& m, Built
 }
 
 void GLRenderBackend::DrawSky(const RenderView& view) {
+  // Drawn after the opaque items, at the far plane, where the depth buffer is still clear: the
+  // pixels they cover never run the sky's shader.
   glUseProgram(sky_.id);
   // The sky reads directions only: the view without its translation.
   Matrix4x4 rotationOnly = view.view;
@@ -560,7 +564,8 @@ void GLRenderBackend::DrawSky(const RenderView& view) {
   const Matrix4x4 inv = glm::inverse(view.projection * rotationOnly);
   glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
   ApplyProperties(sky_, *view.sky, BuiltinShader::Skybox);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -577,8 +582,10 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.msaaSamples > 1 ? sceneMsaa_.fbo : scene_.fbo);
     size = frame_.renderSize;
-    // The first camera of the frame on the main view starts it afresh whatever its clear flags.
-    if (!mainDrawn_) {
+    // The first camera of the frame on the main view starts it afresh whatever its clear flags
+    // (a camera that clears colour and depth itself does so below).
+    const bool clearsAll = view.clear == CameraClearFlags::Skybox || view.clear == CameraClearFlags::SolidColor;
+    if (!mainDrawn_ && !clearsAll) {
       glDepthMask(GL_TRUE);
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -594,7 +601,6 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
       const Color c = view.clear == CameraClearFlags::Skybox && view.sky ? Color::black() : view.clearColor;
       glClearColor(c.r, c.g, c.b, c.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      if (view.clear == CameraClearFlags::Skybox && view.sky) DrawSky(view);
       break;
     }
     case CameraClearFlags::Depth:
@@ -609,7 +615,13 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_DEPTH_TEST);
   const Program* current = nullptr;
+  bool skyPending = view.clear == CameraClearFlags::Skybox && view.sky;
   for (const DrawItem& item : view.items) {
+    if (skyPending && item.queue > kRenderQueueTransparentFrom) {
+      DrawSky(view);
+      skyPending = false;
+      current = nullptr;
+    }
     const Material& m = *item.material;
     const BuiltinShader kind = m.shader()->kind();
     const Program& p = surface_[static_cast<int>(kind)];
@@ -651,6 +663,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
   }
+  if (skyPending) DrawSky(view);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -670,6 +683,19 @@ void GLRenderBackend::ComposeMainView(const PostProcessSettings& post) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
     glBlitFramebuffer(0, 0, frame_.renderSize.x, frame_.renderSize.y, 0, 0, frame_.renderSize.x, frame_.renderSize.y,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (!post.enabled && frame_.renderSize == out) {
+    // Nothing to grade and nothing to scale: a copy, made opaque as the grading pass writes it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, out.x, out.y, 0, 0, out.x, out.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, out.x, out.y);

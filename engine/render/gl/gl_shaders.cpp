@@ -54,6 +54,9 @@ uniform float _SpotLightPenumbraCoses[8];
 uniform float _SpotLightIntensities[8];
 uniform vec4 _SpotLightColors[8];
 uniform int _SpotLightCount;
+// False when the material has no main texture: its white stand-in would only multiply by one.
+uniform bool uMainTexSet;
+vec4 MainTex(vec2 uv) { return uMainTexSet ? texture(_MainTex, uv) : vec4(1.0); }
 
 vec3 Lighting(vec3 albedo, vec3 N, vec3 P) {
   vec3 V = normalize(uCameraPos - P);
@@ -87,7 +90,7 @@ vec3 ScreenTint(vec3 c) {
 
 const char* const kLitFragment = R"(
 void main() {
-  vec4 albedo = texture(_MainTex, vUV) * _Color * _DiffColor * vColor;
+  vec4 albedo = MainTex(vUV) * _Color * _DiffColor * vColor;
   vec3 N = normalize(gl_FrontFacing ? vNormal : -vNormal);
   fragColor = vec4(ScreenTint(Lighting(albedo.rgb, N, vWorldPos)), albedo.a);
 }
@@ -113,7 +116,7 @@ float Noise(vec3 x) {
 void main() {
   float n = Noise(vObjectPos * 6.0) * 0.65 + Noise(vObjectPos * 13.0) * 0.35;
   if (n < _Ratio) discard;
-  vec4 albedo = texture(_MainTex, vUV) * _Color * _DiffColor * vColor;
+  vec4 albedo = MainTex(vUV) * _Color * _DiffColor * vColor;
   vec3 N = normalize(gl_FrontFacing ? vNormal : -vNormal);
   vec3 c = ScreenTint(Lighting(albedo.rgb, N, vWorldPos));
   if (_Ratio > 0.0 && n < _Ratio + _EdgeWidth) c = _EdgeColor.rgb;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "tests/support/log_recorder.h"
@@ -333,4 +334,92 @@ TEST_F(SceneTest, FindingByTypeFollowsHierarchyOrderAndSkipsInactive) {
   EXPECT_EQ(scene.Find("/Root/B"), &b);
   EXPECT_EQ(scene.Find("Root/A/A1"), nullptr);
   EXPECT_EQ(root.transform().Find("A/A1"), &a1.transform()) << "transform paths see inactive children";
+}
+
+namespace {
+// A second type under Recorder, to check that a base-type list holds derived components.
+class LoudRecorder : public Recorder {
+ public:
+  using Recorder::Recorder;
+};
+
+// The labels of every component of type T a walk of the whole hierarchy finds: what the scene's
+// per-type lists must match.
+template <class T>
+std::vector<std::string> Walked(const Scene& scene, bool includeInactive) {
+  std::vector<T*> found;
+  for (Transform* root : scene.roots()) root->gameObject().AppendComponentsInChildren(found, includeInactive);
+  std::vector<std::string> out;
+  for (T* t : found) out.push_back(t->gameObject().name());
+  return out;
+}
+template <class T>
+std::vector<std::string> Listed(const Scene& scene, bool includeInactive) {
+  std::vector<std::string> out;
+  for (T* t : scene.FindObjectsOfType<T>(includeInactive)) out.push_back(t->gameObject().name());
+  return out;
+}
+}  // namespace
+
+// The lists are asked for first, then the scene changes under them step by step; after every step
+// they hold what a fresh hierarchy walk finds, in the same order.
+TEST_F(SceneTest, PerTypeListsFollowEveryChangeOfTheHierarchy) {
+  GameObject& root = scene.CreateGameObject("Root");
+  GameObject& a = scene.CreateGameObject("A", &root.transform());
+  GameObject& b = scene.CreateGameObject("B", &root.transform());
+  AddRecorder(a, "a");
+  AddRecorder(b, "b");
+  GameObject* late = nullptr;
+  GameObject* moved = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"first look", [] {}},
+      {"a component on a new object before the others",
+       [&] {
+         late = &scene.CreateGameObject("Late", &root.transform());
+         late->transform().SetAsFirstSibling();
+         late->AddComponent<LoudRecorder>(log, "late");
+       }},
+      {"a second component on an object keeps object order", [&] { AddRecorder(b, "b2"); }},
+      {"a subtree moved under another object",
+       [&] {
+         moved = &scene.CreateGameObject("Moved");
+         AddRecorder(*moved, "moved");
+         moved->transform().SetParent(&a.transform());
+       }},
+      {"siblings reordered", [&] { b.transform().SetAsFirstSibling(); }},
+      {"an object deactivated", [&] { a.SetActive(false); }},
+      {"a root made after the others", [&] { AddRecorder(scene.CreateGameObject("Z"), "z"); }},
+      {"a component destroyed", [&] { scene.Destroy(*late->GetComponent<LoudRecorder>()); scene.Frame(); }},
+      {"an object destroyed with its children", [&] { scene.Destroy(a); scene.Frame(); }},
+      {"reactivating nothing left", [&] { root.SetActive(false); root.SetActive(true); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    for (bool inactive : {false, true}) {
+      EXPECT_EQ(Listed<Recorder>(scene, inactive), Walked<Recorder>(scene, inactive)) << "inactive " << inactive;
+      EXPECT_EQ(Listed<LoudRecorder>(scene, inactive), Walked<LoudRecorder>(scene, inactive));
+    }
+  }
+  EXPECT_EQ(Listed<Recorder>(scene, true), (std::vector<std::string>{"B", "B", "Z"}))
+      << "the walk itself must have seen the changes";
+}
+
+TEST_F(SceneTest, FindObjectOfTypeIsTheFirstInHierarchyOrderThatIsActive) {
+  GameObject& first = scene.CreateGameObject("First");
+  GameObject& second = scene.CreateGameObject("Second");
+  AddRecorder(second, "second");
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(), second.GetComponent<Recorder>());
+  AddRecorder(first, "first");
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(), first.GetComponent<Recorder>()) << "joined later, earlier in order";
+  first.SetActive(false);
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(), second.GetComponent<Recorder>());
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(true), first.GetComponent<Recorder>());
+  scene.DestroyImmediate(first);
+  scene.DestroyImmediate(second);
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>(true), nullptr);
 }

@@ -52,6 +52,13 @@ class GLRender : public ::testing::Test {
   Camera* camera = nullptr;
 };
 
+// A pixel to read and the colour it should have.
+struct Probe {
+  const char* name;
+  int x, y;
+  Color want;
+};
+
 void ExpectColor(const Color& got, const Color& want, float tolerance = 0.06f) {
   EXPECT_NEAR(got.r, want.r, tolerance);
   EXPECT_NEAR(got.g, want.g, tolerance);
@@ -75,11 +82,6 @@ TEST_F(GLRender, DrawsTheSceneAndOverlayWhereTheyBelong) {
   ASSERT_EQ(renderer->screenSize(), Vector2Int(64, 96));
   ASSERT_EQ(renderer->lastCapture().width, 64);
 
-  struct Probe {
-    const char* name;
-    int x, y;
-    Color want;
-  };
   const Probe probes[] = {
       {"box in the middle", 32, 48, Color::red()},
       {"background above", 32, 90, Color::blue()},
@@ -126,6 +128,61 @@ TEST_F(GLRender, LitSurfacesFollowTheLightAndScreenColour) {
   const Color tinted = DrawAndProbe(32, 48);
   EXPECT_GT(tinted.r, 0.5f);
   EXPECT_LT(tinted.g, 0.05f);
+}
+
+// The sky fills what the opaque draws leave uncovered, and transparent draws blend over the sky.
+TEST_F(GLRender, TheSkyFillsWhatOpaqueDrawsLeaveAndTransparentOnesBlendOverIt) {
+  auto sky = std::make_shared<Material>(Shader::Find("Stretchy/Skybox"));
+  const Color skyColour{0.2f, 0.6f, 0.2f, 1};
+  sky->SetColor("_TopColor", skyColour);
+  sky->SetColor("_HorizonColor", skyColour);
+  sky->SetColor("_GroundColor", skyColour);
+  camera->clearFlags = CameraClearFlags::Skybox;
+  camera->gameObject().AddComponent<Skybox>().material = sky;
+
+  auto red = std::make_shared<Material>(Shader::Find("Stretchy/Unlit"));
+  red->setColor(Color::red());
+  GameObject& wall = CreatePrimitive(scene, PrimitiveType::Quad, red);
+  wall.transform().setPosition({-0.5f, 0, 3});  // the left half of the view
+  wall.transform().setLocalScale({1, 8, 1});
+  auto glass = std::make_shared<Material>(Shader::Find("Stretchy/Unlit"));
+  glass->setColor({1, 1, 1, 0.5f});
+  glass->setRenderQueue(3000);
+  GameObject& pane = CreatePrimitive(scene, PrimitiveType::Quad, glass);
+  pane.transform().setPosition({0, 0, 2});
+  pane.transform().setLocalScale({4, 0.5f, 1});  // a band across the middle
+
+  renderer->CaptureNextFrame();
+  scene.Frame();
+  const Probe probes[] = {
+      {"wall", 10, 80, Color::red()},
+      {"sky beside the wall", 54, 80, skyColour},
+      {"glass over the wall", 10, 48, {1, 0.5f, 0.5f, 1}},
+      {"glass over the sky", 54, 48, {0.6f, 0.8f, 0.6f, 1}},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    ExpectColor(renderer->lastCapture().At(p.x, p.y), p.want);
+    EXPECT_NEAR(renderer->lastCapture().At(p.x, p.y).a, 1, 0.01f) << "the screen is opaque";
+  }
+}
+
+// A lit surface with a texture shows it; without one it shows its colour alone.
+TEST_F(GLRender, LitSurfacesReadTheirTextureOnlyWhenTheyHaveOne) {
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::white();
+  settings.reflectionIntensity = 0;
+  auto plain = CreateLitMaterial(Color::white());
+  plain->SetFloat("_Glossiness", 0);
+  auto textured = CreateLitMaterial(Color::white());
+  textured->SetFloat("_Glossiness", 0);
+  textured->SetTexture("_MainTex", std::make_shared<Texture>(1, 1, std::vector<std::uint8_t>{255, 0, 0, 255}));
+  GameObject& left = CreatePrimitive(scene, PrimitiveType::Quad, textured);
+  left.transform().setPosition({-0.5f, 0, 1});
+  GameObject& right = CreatePrimitive(scene, PrimitiveType::Quad, plain);
+  right.transform().setPosition({0.5f, 0, 1});
+  ExpectColor(DrawAndProbe(20, 48), Color::red(), 0.08f);
+  ExpectColor(renderer->lastCapture().At(44, 48), Color::white(), 0.08f);
 }
 
 TEST_F(GLRender, ScreenshotIsWrittenAtItsFrame) {

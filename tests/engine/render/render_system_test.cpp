@@ -194,6 +194,109 @@ TEST_F(NullRenderScene, SegmentedFigurePartsFollowTheirBones) {
   EXPECT_EQ(DrawnFor(skin)->mesh->vertexCount(), 48);
 }
 
+// Culling reads the figure's box from its bones. Whatever the pose and blend weights, the box holds
+// every deformed vertex; for figures of boxes it is the deformed mesh's own box.
+TEST_F(NullRenderScene, SkinnedBoundsFromTheBonesHoldTheDeformedMesh) {
+  GameObject& root = scene.CreateGameObject("Figure");
+  GameObject& arm = scene.CreateGameObject("Arm", &root.transform());
+  GameObject& head = scene.CreateGameObject("Head", &root.transform());
+  arm.transform().setLocalPosition({1, 0, 0});
+  head.transform().setLocalPosition({0, 1, 0});
+  auto& skin = root.AddComponent<SkinnedMeshRenderer>();
+  skin.setSharedMaterial(CreateLitMaterial(Color::white()));
+  struct Case {
+    const char* what;
+    PrimitiveType headShape;
+    Vector3 armEuler, rootPosition;
+    float puff;  // blend weight of a shape that moves the arm's vertices
+  };
+  const Case cases[] = {
+      {"bind pose", PrimitiveType::Box, {0, 0, 0}, {0, 0, 0}, 0},
+      {"arm turned about two axes", PrimitiveType::Box, {30, 0, 45}, {0, 0, 0}, 0},
+      {"figure moved, arm puffed", PrimitiveType::Box, {0, 60, 0}, {2, 0, 5}, 70},
+      {"a round head", PrimitiveType::Sphere, {10, 20, 30}, {0, 1, 0}, 0},
+      {"negative weight", PrimitiveType::Box, {0, 0, 90}, {0, 0, 0}, -40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.transform().setPosition({0, 0, 0});
+    arm.transform().setLocalRotation(kQuaternionIdentity);
+    BuildSegmentedFigure(skin, {{&root.transform(), PrimitiveType::Box, {0, 0, 0}, kQuaternionIdentity, {1, 1, 1}},
+                                {&arm.transform(), PrimitiveType::Box, {0.5f, 0, 0}, kQuaternionIdentity, {1, 0.2f, 0.2f}},
+                                {&head.transform(), c.headShape, {0, 0.3f, 0}, kQuaternionIdentity, {0.5f, 0.5f, 0.5f}}});
+    auto mesh = std::make_shared<Mesh>(*skin.sharedMesh);
+    std::vector<Vector3> deltas(mesh->vertexCount(), Vector3(0));
+    for (int i = 0; i < mesh->vertexCount(); ++i)
+      if (mesh->boneIndices()[i] == 1) deltas[i] = {0, static_cast<float>(i % 3), 0.5f};
+    mesh->AddBlendShape({"Puff", deltas, {}});
+    skin.sharedMesh = mesh;
+    skin.SetBlendShapeWeight(0, c.puff);
+    arm.transform().setLocalRotation(Quat::Euler(c.armEuler.x, c.armEuler.y, c.armEuler.z));
+    root.transform().setPosition(c.rootPosition);
+
+    const Bounds box = skin.bounds();
+    const auto baked = skin.BakeMesh();
+    ASSERT_GT(baked->vertexCount(), 0);
+    const Bounds grown(box.center, box.size() + Vector3(2e-4f));
+    for (const Vector3& v : baked->vertices()) ASSERT_TRUE(grown.Contains(v)) << v.x << " " << v.y << " " << v.z;
+    if (c.headShape == PrimitiveType::Box && c.puff == 0) {
+      EXPECT_NEAR(glm::distance(box.min(), baked->bounds().min()), 0, 1e-4f);
+      EXPECT_NEAR(glm::distance(box.max(), baked->bounds().max()), 0, 1e-4f);
+    }
+  }
+}
+
+// Copies of one figure standing anywhere share one mesh and still follow their own bones; another
+// layout of parts gets a mesh of its own.
+TEST_F(NullRenderScene, CopiesOfOneFigureShareItsMesh) {
+  auto figure = [&](const char* name, Vector3 at, float turn, float armLength) -> SkinnedMeshRenderer& {
+    GameObject& root = scene.CreateGameObject(name);
+    root.transform().setPosition(at);
+    root.transform().setRotation(Quat::Euler(0, turn, 0));
+    GameObject& model = scene.CreateGameObject("Model", &root.transform());
+    GameObject& arm = scene.CreateGameObject("Arm", &model.transform());
+    arm.transform().setLocalPosition({1, 0, 0});
+    arm.transform().setLocalRotation(Quat::Euler(0, 0, 30));
+    auto& skin = model.AddComponent<SkinnedMeshRenderer>();
+    BuildSegmentedFigure(skin, {{&model.transform(), PrimitiveType::Sphere, {0, 0, 0}, kQuaternionIdentity, {1, 1, 1}},
+                                {&arm.transform(), PrimitiveType::Box, {0.5f, 0, 0}, kQuaternionIdentity, {armLength, 0.2f, 0.2f}}});
+    return skin;
+  };
+  SkinnedMeshRenderer& a = figure("A", {0, 0, 0}, 0, 1);
+  SkinnedMeshRenderer& b = figure("B", {7.3f, 0.1f, -2.9f}, 180, 1);
+  SkinnedMeshRenderer& c = figure("C", {0, 0, 0}, 0, 2);
+  EXPECT_EQ(a.sharedMesh, b.sharedMesh);
+  EXPECT_NE(a.sharedMesh, c.sharedMesh);
+  // B is A turned half round about y and moved: its arm is drawn on the other side of its place.
+  const Vector3 ca = a.BakeMesh()->bounds().center;
+  const Vector3 want = Vector3(7.3f, 0.1f, -2.9f) + Vector3(-ca.x, ca.y, -ca.z);
+  EXPECT_NEAR(glm::distance(b.BakeMesh()->bounds().center, want), 0, 1e-3f);
+  EXPECT_GT(ca.x, 0.1f) << "the arm reaches along +x";
+}
+
+// Nothing rasterises the null backend's draws, so a figure is handed over at its bind pose instead
+// of being deformed every frame; a backend that draws pixels gets the deformed mesh.
+TEST_F(NullRenderScene, TheNullBackendGetsTheBindPoseMeshOfAFigure) {
+  GameObject& root = scene.CreateGameObject("Figure");
+  GameObject& arm = scene.CreateGameObject("Arm", &root.transform());
+  auto& skin = root.AddComponent<SkinnedMeshRenderer>();
+  skin.setSharedMaterial(CreateLitMaterial(Color::white()));
+  BuildSegmentedFigure(skin, {{&arm.transform(), PrimitiveType::Box, {0, 0, 0}, kQuaternionIdentity, {1, 1, 1}}});
+  arm.transform().setLocalPosition({0, 0, 2});
+  scene.Frame();
+  const DrawItem* drawn = DrawnFor(skin);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->mesh, skin.sharedMesh);
+  EXPECT_EQ(drawn->model, root.transform().localToWorldMatrix());
+
+  std::vector<DrawItem> items;
+  ViewContext rasterised;
+  skin.Collect(rasterised, items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].mesh, skin.sharedMesh);
+  EXPECT_NEAR(items[0].mesh->bounds().center.z, 2, 1e-4f) << "deformed: the box follows its bone";
+}
+
 TEST(ScreenshotRequest, Parses) {
   struct Case {
     const char* text;
