@@ -8,15 +8,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
 class PlayerPrefs {
  public:
   explicit PlayerPrefs(std::filesystem::path file);
+  ~PlayerPrefs();
 
   // A missing key, or one stored with another type, returns the default.
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -43,7 +43,9 @@ class PlayerPrefs {
 
   std::filesystem::path file_;
   bool saveFailing_ = false;  // the player has been told; quiet until a save succeeds
-  nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+  // The JSON document stays in the .cpp file, out of every header that includes this one.
+  struct Store;
+  std::unique_ptr<Store> store_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/debug.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "services/sdk/json_lines.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/alert.h"
+#include "engine/core/serialize.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/asset_dir.h"
 

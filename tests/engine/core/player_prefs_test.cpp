@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_io.h"
+#include "engine/core/serialize.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/asset_dir.h"
 
