@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
+#include "game/effects/markers.h"
 #include "gimmicks/machines/require.h"
 
 // ---- camera shaker ----
@@ -143,6 +144,39 @@ void Factory::Stamp() {
         .AppendInterval(wait1)
         .Append(engine::Tween::Move(*body, endPos->transform().position(), up).SetEase(ease));
   }
+}
+
+// ---- car ----
+
+void Car::Reflect(engine::TypeBuilder<Car>& t) {
+  t.Field("enemy", &Car::enemy).Field("bomb", &Car::bomb).Field("speed", &Car::speed).Field("offset", &Car::offset);
+}
+
+void Car::Start() {
+  startPos = transform().position();
+  if (enemy) {
+    if (auto* body = enemy->GetComponent<engine::Rigidbody>()) enemyrb = engine::Ref<engine::Rigidbody>(*body);
+    else machines::Require(*this, "Car", "enemy (a rigid body)", false);
+  }
+  if (bomb && !bomb->GetComponent<Gimic>()) machines::Require(*this, "Car", "bomb (a Gimic)", false);
+}
+
+void Car::FixedUpdate() {
+  if (exploded_) return;
+  engine::Rigidbody* own = GetComponent<engine::Rigidbody>();
+  engine::Vector3 at = (own ? own->position() : transform().position()) + transform().forward() * speed * time().deltaTime();
+  if (at.z < kWrapZ) at = startPos;
+  if (own) own->setPosition(at);
+  transform().setPosition(at);
+  if (engine::Rigidbody* rider = enemyrb.get()) {
+    rider->setPosition(at + offset);
+    rider->transform().setPosition(at + offset);
+  }
+  if (at.y >= kFallY) return;
+  exploded_ = true;
+  if (engine::GameObject* b = bomb.get())
+    if (Gimic* g = b->GetComponent<Gimic>()) g->OnGimic();
+  scene().Destroy(gameObject());
 }
 
 // ---- carousel and seats ----

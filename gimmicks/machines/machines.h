@@ -81,6 +81,30 @@ class Factory : public engine::Component {
   engine::Vector3 pusherRest_{0, 0, 0};
 };
 
+// A car that drives along its own forward axis at `speed`, carrying `enemy` at `offset` from it.
+// Past z −26 it starts again from where it started; once it sinks below y 0.6 (it drove off an
+// edge) it fires the Gimic of `bomb` and is destroyed.
+class Car : public engine::Component {
+ public:
+  static constexpr float kWrapZ = -26;
+  static constexpr float kFallY = 0.6f;
+
+  engine::Ref<engine::GameObject> enemy, bomb;
+  float speed = 10;
+  engine::Vector3 offset{0, 0, 0};
+  engine::Ref<engine::Rigidbody> enemyrb;
+  engine::Vector3 startPos{0, 0, 0};
+
+  static void Reflect(engine::TypeBuilder<Car>& t);
+
+ protected:
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  bool exploded_ = false;
+};
+
 // Turns `carousel` by −`speed` degrees about its own y axis every frame.
 class Carousel : public engine::Component {
  public:

@@ -15,6 +15,7 @@ void RegisterMachinesTypes() {
   r.RegisterComponent<CameraShaker>("CameraShaker");
   r.RegisterComponent<Conveyor>("Conveyor");
   r.RegisterComponent<Factory>("Factory");
+  r.RegisterComponent<Car>("Car");
   r.RegisterComponent<Carousel>("Carousel");
   r.RegisterComponent<Sit>("Sit");
   r.RegisterComponent<Loop>("Loop");

@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/effects/markers.h"
 #include "gimmicks/machines/machines.h"
 #include "machine_scene.h"
 #include "tests/support/log_recorder.h"
@@ -197,4 +198,56 @@ TEST(LoopTest, AnObjectBelowTheFloorReappearsAtTheTopKeepingItsFall) {
   EXPECT_GT(lowest, -5.5f);
   EXPECT_LT(body.velocity().y, -5) << "the fall is not stopped by the wrap";
   EXPECT_NEAR(faller.transform().position().x, 1, 1e-4f);
+}
+
+namespace {
+
+// Counts the calls of an editor-wired event.
+class BombCounter : public engine::Component {
+ public:
+  int calls = 0;
+  void Count() { ++calls; }
+  static void Reflect(engine::TypeBuilder<BombCounter>& t) { t.Method("Count", &BombCounter::Count); }
+};
+
+}  // namespace
+
+TEST(CarTest, DrivingOffTheEdgeFiresTheBombOnceAsItSinksBelowTheMarkAndTheCarIsGone) {
+  MachineScene s;
+  engine::TypeRegistry::Global().RegisterComponent<BombCounter>("Test.BombCounter");
+  engine::GameObject& road = s.Make("Road", {0, 0.5f, 0});  // its top at y 0.5
+  auto& roadBox = road.AddComponent<engine::BoxCollider>();
+  roadBox.setSize({4, 1, 10});  // the edge is at z 5
+  roadBox.setCenter({0, -0.5f, 0});
+  engine::GameObject& car = s.Make("Car", {0, 1, 0});
+  car.AddComponent<engine::BoxCollider>();
+  car.AddComponent<engine::Rigidbody>().setConstraints(engine::RigidbodyConstraints::FreezeRotation);
+  auto& drive = car.AddComponent<Car>();
+  drive.speed = 5;
+  drive.offset = {0, 1, 0};
+  engine::GameObject& rider = s.Make("Rider");
+  rider.AddComponent<engine::Rigidbody>().setIsKinematic(true);
+  drive.enemy = engine::Ref<engine::GameObject>(rider);
+  engine::GameObject& bomb = s.Make("Bomb");
+  auto& gimic = bomb.AddComponent<Gimic>();
+  auto& counter = bomb.AddComponent<BombCounter>();
+  ASSERT_TRUE(gimic.onGimic.AddCall(counter, "Count"));
+  drive.bomb = engine::Ref<engine::GameObject>(bomb);
+
+  engine::Ref<engine::GameObject> carRef(car);
+  float lowestWhileThere = 10;
+  int frames = 0;
+  for (; frames < 200 && carRef; ++frames) {
+    lowestWhileThere = std::min(lowestWhileThere, car.transform().position().y);
+    if (counter.calls == 0) {
+      EXPECT_NEAR(rider.transform().position().z, car.transform().position().z, 1e-3f) << "carried";
+    }
+    s.scene.Frame();
+  }
+  EXPECT_FALSE(carRef) << "destroyed";
+  EXPECT_EQ(counter.calls, 1);
+  EXPECT_GT(lowestWhileThere, 0.4f) << "the bomb went off as soon as it sank below 0.6";
+  EXPECT_GT(frames, 45) << "it drove the 5 units to the edge first";
+  s.Seconds(1);
+  EXPECT_EQ(counter.calls, 1);
 }
