@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/type_builder.h"
 #include "engine/render/camera.h"
 
 void PlayerView::Reflect(engine::TypeBuilder<PlayerView>& t) {
