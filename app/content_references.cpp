@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/resources.h"
 #include "engine/ui/image.h"
 #include "game/enemy/enemy.h"

@@ -5,6 +5,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 #include "game/main/main.h"
 
 namespace app {

@@ -6,6 +6,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_fwd.h"
 #include "engine/core/json_read.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"

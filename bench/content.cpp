@@ -1,7 +1,7 @@
 // Instantiating a cached 500-object prefab (a tree of objects with a referencing component each).
 #include <benchmark/benchmark.h>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "tools/testing/asset_dir.h"

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/core/reflection_types.h"
+
 namespace Orvane::HyperCasual {
 
 namespace {
@@ -26,6 +28,18 @@ AbTestEntries AbTestsBase::CreateEntries() {
   entries.clear();
   OnCreateEntries();
   return ExtractActiveEntries(entries);
+}
+
+void AbTestsBase::Set(std::type_index enumType, const std::string& prefix, std::vector<std::string> values) {
+  const engine::EnumInfo* info = engine::TypeRegistry::Global().FindEnum(enumType);
+  const long long* member = info ? info->Find(prefix) : nullptr;
+  if (!member) {
+    engine::Debug::LogException("ArgumentException: no member named \"" + prefix + "\" in the test enumeration" +
+                                    (info ? " " + info->name : std::string(" (not registered)")),
+                                "AbTestsBase.Set");
+    return;
+  }
+  Add(static_cast<int>(*member), prefix, std::move(values));
 }
 
 void AbTestsBase::Add(int index, const std::string& prefix, std::vector<std::string> values) {

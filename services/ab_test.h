@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "engine/core/debug.h"
-#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 
@@ -62,16 +62,9 @@ class AbTestsBase {
   // exception and the test is left out.
   template <class TEnum>
   void Set(const std::string& prefix, std::vector<std::string> values) {
-    const engine::EnumInfo* info = engine::detail::FindEnumType(typeid(TEnum));
-    const long long* member = info ? info->Find(prefix) : nullptr;
-    if (!member) {
-      engine::Debug::LogException("ArgumentException: no member named \"" + prefix + "\" in the test enumeration" +
-                                      (info ? " " + info->name : std::string(" (not registered)")),
-                                  "AbTestsBase.Set");
-      return;
-    }
-    Add(static_cast<int>(*member), prefix, std::move(values));
+    Set(std::type_index(typeid(TEnum)), prefix, std::move(values));
   }
+  void Set(std::type_index enumType, const std::string& prefix, std::vector<std::string> values);
   // The same with the index given.
   void Add(int index, const std::string& prefix, std::vector<std::string> values);
 

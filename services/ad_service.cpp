@@ -9,6 +9,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/platform/device_profile.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -380,6 +381,13 @@ void AdService::SetEmergencyButtonVisible(bool visible) {
 
 void AdService::ShowMediationDebugger() {
   if (sdk_) sdk_->ShowMediationDebugger();
+}
+
+void AdService::Reflect(engine::TypeBuilder<AdService>& t) {
+  t.Field("emergencyNextButtonWaitTime", &AdService::emergencyNextButtonWaitTime)
+      .Field("checkLoadStateInterval", &AdService::checkLoadStateInterval)
+      .Field("emergencyNextButton", &AdService::emergencyNextButton)
+      .Method("OnClickEmergencyNextButton", &AdService::OnClickEmergencyNextButton);
 }
 
 }  // namespace Orvane::HyperCasual

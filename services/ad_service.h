@@ -52,12 +52,7 @@ class AdService : public engine::Component {
   // the scene gives none, the start routine makes one under the service's canvas transform.
   engine::Ref<engine::Button> emergencyNextButton;
 
-  static void Reflect(engine::TypeBuilder<AdService>& t) {
-    t.Field("emergencyNextButtonWaitTime", &AdService::emergencyNextButtonWaitTime)
-        .Field("checkLoadStateInterval", &AdService::checkLoadStateInterval)
-        .Field("emergencyNextButton", &AdService::emergencyNextButton)
-        .Method("OnClickEmergencyNextButton", &AdService::OnClickEmergencyNextButton);
-  }
+  static void Reflect(engine::TypeBuilder<AdService>& t);
 
   ~AdService() override;
 

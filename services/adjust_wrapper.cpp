@@ -2,6 +2,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "services/number_text.h"
 #include "services/sdk/sdk_services.h"
 
@@ -169,6 +170,10 @@ void AdjustWrapper::OnAttributionChanged(const AdjustAttribution& attribution) {
     w->attribution_ = std::move(info);
     engine::Debug::Log(w->attribution_->ToString());
   });
+}
+
+void AdjustWrapper::Reflect(engine::TypeBuilder<AdjustWrapper>& t) {
+  t.Field("engagementEventInterval", &AdjustWrapper::engagementEventInterval);
 }
 
 }  // namespace Orvane::HyperCasual

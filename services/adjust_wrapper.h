@@ -31,9 +31,7 @@ class AdjustWrapper : public engine::Component {
   // Settings.
   float engagementEventInterval = 30;
 
-  static void Reflect(engine::TypeBuilder<AdjustWrapper>& t) {
-    t.Field("engagementEventInterval", &AdjustWrapper::engagementEventInterval);
-  }
+  static void Reflect(engine::TypeBuilder<AdjustWrapper>& t);
 
   void ManualStart();
   // Engagement timer; stepped by the boot component while it owns the adapter.

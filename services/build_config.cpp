@@ -2,6 +2,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/json_read.h"
+#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 

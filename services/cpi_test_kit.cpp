@@ -7,6 +7,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "services/system_service.h"
 
 namespace Orvane::HyperCasual {
@@ -80,5 +81,11 @@ void CpiTestKitLauncher::Start() {
   if (!kit) engine::Debug::LogError(std::string("CpiTestKitLauncher: no object template at ") + CpiTestKit::kPrefabPath);
   // The engine has a single scene, so the kit survives for the life of the run as it is.
 }
+
+void CpiTestKit::SaveData::Reflect(engine::TypeBuilder<CpiTestKit::SaveData>& t) {
+  t.Field("totalPlayTime", &SaveData::totalPlayTime).Field("levelIndex", &SaveData::levelIndex);
+}
+
+void CpiTestKit::Reflect(engine::TypeBuilder<CpiTestKit>& t) { t.Field("adjust", &CpiTestKit::adjust); }
 
 }  // namespace Orvane::HyperCasual

@@ -24,15 +24,13 @@ class CpiTestKit : public engine::Component {
   struct SaveData {
     double totalPlayTime = 0;
     int levelIndex = 0;
-    static void Reflect(engine::TypeBuilder<SaveData>& t) {
-      t.Field("totalPlayTime", &SaveData::totalPlayTime).Field("levelIndex", &SaveData::levelIndex);
-    }
+    static void Reflect(engine::TypeBuilder<SaveData>& t);
   };
 
   // Set on the object template.
   engine::Ref<AdjustWrapper> adjust;
 
-  static void Reflect(engine::TypeBuilder<CpiTestKit>& t) { t.Field("adjust", &CpiTestKit::adjust); }
+  static void Reflect(engine::TypeBuilder<CpiTestKit>& t);
 
   State state() const { return state_; }
   const std::optional<SaveData>& saveData() const { return saveData_; }

@@ -5,6 +5,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/platform/device_profile.h"
 #include "services/number_text.h"
 
@@ -84,6 +85,14 @@ void NoConnectionWindow::Show() {
 engine::Routine NoConnectionWindow::CoTryShow() {
   TryShow();
   while (Visible()) co_yield nullptr;
+}
+
+void NoConnectionWindow::Reflect(engine::TypeBuilder<NoConnectionWindow>& t) {
+  t.Field("blackScreen", &NoConnectionWindow::blackScreen)
+      .Field("icon", &NoConnectionWindow::icon)
+      .Field("frameTransform", &NoConnectionWindow::frameTransform)
+      .Field("text", &NoConnectionWindow::text)
+      .Field("checkInterval", &NoConnectionWindow::checkInterval);
 }
 
 }  // namespace Orvane::HyperCasual

@@ -31,13 +31,7 @@ class NoConnectionWindow : public engine::Component {
   float torrelanceSeconds = 0;
   float checkTimer = 0;
 
-  static void Reflect(engine::TypeBuilder<NoConnectionWindow>& t) {
-    t.Field("blackScreen", &NoConnectionWindow::blackScreen)
-        .Field("icon", &NoConnectionWindow::icon)
-        .Field("frameTransform", &NoConnectionWindow::frameTransform)
-        .Field("text", &NoConnectionWindow::text)
-        .Field("checkInterval", &NoConnectionWindow::checkInterval);
-  }
+  static void Reflect(engine::TypeBuilder<NoConnectionWindow>& t);
 
   // Starts hidden with this tolerance.
   void Init(float tolerance);

@@ -27,17 +27,7 @@ struct ResolutionSettings {
 
   float GetShadowDistance(bool cascaded) const { return cascaded ? shadowDistanceCasceded : shadowDistanceNonCasceded; }
 
-  static void Reflect(engine::TypeBuilder<ResolutionSettings>& t) {
-    t.Field("urpAssets", &ResolutionSettings::urpAssets)
-        .Field("defaultUrpDpi", &ResolutionSettings::defaultUrpDpi)
-        .Field("highFpsRatioThreshold", &ResolutionSettings::highFpsRatioThreshold)
-        .Field("lowFpsRatioThreshold", &ResolutionSettings::lowFpsRatioThreshold)
-        .Field("resolutionPremium", &ResolutionSettings::resolutionPremium)
-        .Field("shadowDistanceCasceded", &ResolutionSettings::shadowDistanceCasceded)
-        .Field("shadowDistanceNonCasceded", &ResolutionSettings::shadowDistanceNonCasceded)
-        .Field("minVmin", &ResolutionSettings::minVmin)
-        .Field("shadowCascadeEnabled", &ResolutionSettings::shadowCascadeEnabled);
-  }
+  static void Reflect(engine::TypeBuilder<ResolutionSettings>& t);
 };
 
 }  // namespace Orvane::HyperCasual

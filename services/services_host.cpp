@@ -1,6 +1,7 @@
 #include "services/services_host.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"

@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 namespace Orvane {
 
@@ -492,6 +493,22 @@ float SoundManager::ToDecibel(float value) {
 }
 
 float SoundManager::FromDecibel(float decibel) { return std::pow(10.0f, decibel / 20.0f); }
+
+void SoundManager::Reflect(engine::TypeBuilder<SoundManager>& t) {
+  t.Field("seChannelCount", &SoundManager::seChannelCount)
+      .Field("masterVolume", &SoundManager::masterVolume)
+      .Field("bgmVolume", &SoundManager::bgmVolume)
+      .Field("seVolume", &SoundManager::seVolume)
+      .Field("muted", &SoundManager::muted)
+      .Field("assetRootPath", &SoundManager::assetRootPath)
+      .Field("silenceDb", &SoundManager::silenceDb)
+      .Field("clipCacheSize", &SoundManager::clipCacheSize)
+      .Field("startupBgm", &SoundManager::startupBgm)
+      .Field("startupBgmVolume", &SoundManager::startupBgmVolume)
+      .Field("startupBgmFadeIn", &SoundManager::startupBgmFadeIn)
+      .Method("PlayStartupBgm", &SoundManager::PlayStartupBgm)
+      .Method("StopAllSe", &SoundManager::StopAllSe);
+}
 
 }  // namespace Orvane
 

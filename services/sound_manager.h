@@ -179,21 +179,7 @@ class SoundManager : public engine::Component {
   float startupBgmVolume = 0;
   float startupBgmFadeIn = 0;
 
-  static void Reflect(engine::TypeBuilder<SoundManager>& t) {
-    t.Field("seChannelCount", &SoundManager::seChannelCount)
-        .Field("masterVolume", &SoundManager::masterVolume)
-        .Field("bgmVolume", &SoundManager::bgmVolume)
-        .Field("seVolume", &SoundManager::seVolume)
-        .Field("muted", &SoundManager::muted)
-        .Field("assetRootPath", &SoundManager::assetRootPath)
-        .Field("silenceDb", &SoundManager::silenceDb)
-        .Field("clipCacheSize", &SoundManager::clipCacheSize)
-        .Field("startupBgm", &SoundManager::startupBgm)
-        .Field("startupBgmVolume", &SoundManager::startupBgmVolume)
-        .Field("startupBgmFadeIn", &SoundManager::startupBgmFadeIn)
-        .Method("PlayStartupBgm", &SoundManager::PlayStartupBgm)
-        .Method("StopAllSe", &SoundManager::StopAllSe);
-  }
+  static void Reflect(engine::TypeBuilder<SoundManager>& t);
 
   ~SoundManager() override;
 

@@ -9,6 +9,7 @@
 #include "engine/core/player_prefs.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "services/app_platform.h"
 #include "services/cpi_test_kit.h"
 #include "services/debug/service_canvas.h"
@@ -305,6 +306,36 @@ void SystemService::VibrateDefault() {
 void SystemService::VibrateStrong() {
   if (!VibrationEnabled()) return;
   if (auto& pulse = Platform()->vibrate) pulse(100);
+}
+
+void SystemService::SaveData::Reflect(engine::TypeBuilder<SystemService::SaveData>& t) {
+  t.Field("totalPlayTime", &SaveData::totalPlayTime)
+      .Field("vibrationEnabled", &SaveData::vibrationEnabled)
+      .Field("soundEnabled", &SaveData::soundEnabled)
+      .Field("testGroupAssigned", &SaveData::testGroupAssigned)
+      .Field("reviewRequested", &SaveData::reviewRequested)
+      .Field("testGroupValues", &SaveData::testGroupValues)
+      .Field("urpDpi", &SaveData::urpDpi)
+      .Field("msaa", &SaveData::msaa)
+      .Field("shadowCascadeEnabled", &SaveData::shadowCascadeEnabled)
+      .Field("firstOpenTime", &SaveData::firstOpenTime)
+      .Field("userData", &SaveData::userData)
+      .Field("prevFps", &SaveData::prevFps)
+      .Field("prevUrpDpi", &SaveData::prevUrpDpi);
+}
+
+void SystemService::Reflect(engine::TypeBuilder<SystemService>& t) {
+  t.Field("reviewRequestTimeInSeconds", &SystemService::reviewRequestTimeInSeconds)
+      .Field("resolutionSettings", &SystemService::resolutionSettings)
+      .Field("soundManager", &SystemService::soundManager)
+      .Field("adService", &SystemService::adService)
+      .Field("canvas", &SystemService::canvas)
+      .Field("canvasTransform", &SystemService::canvasTransform)
+      .Field("hiddenCommand", &SystemService::hiddenCommand)
+      .Field("debugMenuTemplate", &SystemService::debugMenuTemplate)
+      .Field("levelButtonsRoot", &SystemService::levelButtonsRoot)
+      .Field("prevLevelButton", &SystemService::prevLevelButton)
+      .Field("nextLevelButton", &SystemService::nextLevelButton);
 }
 
 }  // namespace Orvane::HyperCasual

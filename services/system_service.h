@@ -83,21 +83,7 @@ class SystemService : public engine::Component, public IVibrator {
       if (msaa == 0) msaa = 1;
       if (urpDpi == 0) urpDpi = defaultDpi;
     }
-    static void Reflect(engine::TypeBuilder<SaveData>& t) {
-      t.Field("totalPlayTime", &SaveData::totalPlayTime)
-          .Field("vibrationEnabled", &SaveData::vibrationEnabled)
-          .Field("soundEnabled", &SaveData::soundEnabled)
-          .Field("testGroupAssigned", &SaveData::testGroupAssigned)
-          .Field("reviewRequested", &SaveData::reviewRequested)
-          .Field("testGroupValues", &SaveData::testGroupValues)
-          .Field("urpDpi", &SaveData::urpDpi)
-          .Field("msaa", &SaveData::msaa)
-          .Field("shadowCascadeEnabled", &SaveData::shadowCascadeEnabled)
-          .Field("firstOpenTime", &SaveData::firstOpenTime)
-          .Field("userData", &SaveData::userData)
-          .Field("prevFps", &SaveData::prevFps)
-          .Field("prevUrpDpi", &SaveData::prevUrpDpi);
-    }
+    static void Reflect(engine::TypeBuilder<SaveData>& t);
   };
 
   // ---- settings (set on the scene object) ----
@@ -117,19 +103,7 @@ class SystemService : public engine::Component, public IVibrator {
   engine::Ref<engine::Button> prevLevelButton;
   engine::Ref<engine::Button> nextLevelButton;
 
-  static void Reflect(engine::TypeBuilder<SystemService>& t) {
-    t.Field("reviewRequestTimeInSeconds", &SystemService::reviewRequestTimeInSeconds)
-        .Field("resolutionSettings", &SystemService::resolutionSettings)
-        .Field("soundManager", &SystemService::soundManager)
-        .Field("adService", &SystemService::adService)
-        .Field("canvas", &SystemService::canvas)
-        .Field("canvasTransform", &SystemService::canvasTransform)
-        .Field("hiddenCommand", &SystemService::hiddenCommand)
-        .Field("debugMenuTemplate", &SystemService::debugMenuTemplate)
-        .Field("levelButtonsRoot", &SystemService::levelButtonsRoot)
-        .Field("prevLevelButton", &SystemService::prevLevelButton)
-        .Field("nextLevelButton", &SystemService::nextLevelButton);
-  }
+  static void Reflect(engine::TypeBuilder<SystemService>& t);
 
   // Set by the game; invoked by the developer buttons and the debug menu.
   std::function<void()> OnPrevLevelButton, OnNextLevelButton, OnResetAbTests;
@@ -353,7 +327,7 @@ class SystemService : public engine::Component, public IVibrator {
 template <class T>
 bool SystemService::SaveUserData(const T& data) {
   if (!saveData_) return false;
-  if (!engine::detail::FindRecordType(typeid(T))) {
+  if (!engine::detail::IsRegisteredRecord(typeid(T))) {
     engine::Debug::LogException("SerializationException: the user data type is not a registered record",
                                 "SystemService.SaveUserData");
     return false;

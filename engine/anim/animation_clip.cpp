@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/anim_json.h"
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
 
@@ -92,7 +93,7 @@ void AnimationClip::Sample(float time, const std::vector<Transform*>& bones) con
   }
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, ReadContext& ctx) {
+std::shared_ptr<AnimationClip> ReadAnimationClip(const Json& json, ReadContext& ctx) {
   if (!json.is_object()) {
     ctx.Error("an animation clip is a JSON object, got " + JsonKindName(json));
     return nullptr;

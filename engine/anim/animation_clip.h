@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "engine/core/asset.h"
-#include "engine/core/reflection_types.h"
 #include "engine/math/math.h"
 
 namespace engine {
 
-struct ReadContext;
 class Transform;
 
 struct VectorKey {
@@ -44,9 +42,6 @@ class AnimationClip : public Asset {
   // looping, clamped to [0, length] otherwise.
   void Sample(float time, const std::vector<Transform*>& bones) const;
   float WrapTime(float time) const;
-
-  // Reads the JSON of a ".anim" file; problems go to ctx (every one, with its place).
-  static std::shared_ptr<AnimationClip> FromJson(const Json& json, ReadContext& ctx);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/anim_json.h"
 #include "engine/core/serialize.h"
 
 namespace engine {
@@ -94,7 +95,7 @@ bool ReadArray(const Json& j, ReadContext& ctx, F&& item) {
 
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, ReadContext& ctx) {
+std::shared_ptr<AnimatorController> ReadAnimatorController(const Json& json, ReadContext& ctx) {
   auto c = std::make_shared<AnimatorController>();
   struct RawTransition {
     std::string from, to;

@@ -11,7 +11,6 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/asset.h"
-#include "engine/core/reflection_types.h"
 
 namespace engine {
 
@@ -76,9 +75,6 @@ class AnimatorController : public RuntimeAnimatorController {
   // tests that need no transitions.
   static std::shared_ptr<AnimatorController> Simple(
       std::vector<std::pair<std::string, std::shared_ptr<AnimationClip>>> states);
-
-  // Reads a ".controller" document; clips load through ctx.loadAsset. Problems go to ctx.
-  static std::shared_ptr<AnimatorController> FromJson(const Json& json, ReadContext& ctx);
 };
 
 // Same states, parameters and transitions as its base; named states play other clips.

@@ -6,6 +6,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

@@ -1,11 +1,13 @@
 #include "engine/anim/register.h"
 
+#include "engine/anim/anim_json.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/jiggle_bones.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/json_read.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 
 namespace engine {
@@ -47,7 +49,7 @@ void RegisterAnimTypes() {
   Resources::RegisterLoader<AnimationClip>({".anim"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
     Json json;
     if (!ParseJson(in, ctx, json)) return nullptr;
-    auto clip = AnimationClip::FromJson(json, ctx);
+    auto clip = ReadAnimationClip(json, ctx);
     if (clip) {
       const auto slash = in.resourcePath.find_last_of('/');
       clip->name = slash == std::string::npos ? in.resourcePath : in.resourcePath.substr(slash + 1);
@@ -58,7 +60,7 @@ void RegisterAnimTypes() {
       {".controller"}, [](const LoadInput& in, ReadContext& ctx) -> std::shared_ptr<Asset> {
         Json json;
         if (!ParseJson(in, ctx, json)) return nullptr;
-        return AnimatorController::FromJson(json, ctx);
+        return ReadAnimatorController(json, ctx);
       });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/debug.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 
@@ -135,6 +136,17 @@ void AudioSource::Forget() {
   mainPaused_ = false;
   time_ = 0;
   oneShots_.clear();
+}
+
+void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
+  t.Field("clip", &AudioSource::clip)
+      .Field("volume", &AudioSource::volume)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("loop", &AudioSource::loop)
+      .Field("mute", &AudioSource::mute)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Method("Play", &AudioSource::Play)
+      .Method("Stop", &AudioSource::Stop);
 }
 
 }  // namespace engine

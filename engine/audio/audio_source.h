@@ -39,16 +39,7 @@ class AudioSource : public Component {
   float time() const { return time_; }
   void setTime(float seconds);
 
-  static void Reflect(TypeBuilder<AudioSource>& t) {
-    t.Field("clip", &AudioSource::clip)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("loop", &AudioSource::loop)
-        .Field("mute", &AudioSource::mute)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Method("Play", &AudioSource::Play)
-        .Method("Stop", &AudioSource::Stop);
-  }
+  static void Reflect(TypeBuilder<AudioSource>& t);
 
  protected:
   void OnEnable() override;

@@ -3,7 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/core/json_read.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 
 namespace engine {

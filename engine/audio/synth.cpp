@@ -1,5 +1,7 @@
 #include "engine/audio/synth.h"
 
+#include "engine/core/serialize.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/core/serialize.h"
+#include "engine/core/json_fwd.h"
 
 namespace engine {
 

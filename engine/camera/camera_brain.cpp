@@ -3,6 +3,7 @@
 #include "engine/camera/camera_system.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/math/ease.h"
 #include "engine/render/camera.h"
 

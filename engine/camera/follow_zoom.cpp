@@ -5,6 +5,7 @@
 
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

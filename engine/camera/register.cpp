@@ -4,7 +4,7 @@
 #include "engine/camera/follow_zoom.h"
 #include "engine/camera/impulse.h"
 #include "engine/camera/virtual_camera.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

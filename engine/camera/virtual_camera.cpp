@@ -2,6 +2,7 @@
 
 #include "engine/camera/camera_system.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

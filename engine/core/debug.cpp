@@ -1,5 +1,7 @@
 #include "engine/core/debug.h"
 
+#include "engine/core/serialize.h"
+
 #include <cxxabi.h>
 
 #include <cstdio>

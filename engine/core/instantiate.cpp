@@ -3,7 +3,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/debug.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/scene.h"
 
 namespace engine {

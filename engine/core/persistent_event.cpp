@@ -1,6 +1,7 @@
 #include "engine/core/persistent_event.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/reflection.h"
@@ -39,13 +40,6 @@ class PersistentEvent {
 
  private:
   std::vector<PersistentCall> calls_;
-};
-
-template <>
-struct Codec<PersistentEvent> {
-  static bool Read(PersistentEvent& out, const Json& j, ReadContext& ctx);
-  static Json Write(const PersistentEvent& e, WriteContext& ctx);
-  static void Copy(PersistentEvent& dst, const PersistentEvent& src, CopyContext& ctx);
 };
 
 }  // namespace engine

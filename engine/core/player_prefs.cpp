@@ -67,7 +67,16 @@ double ShortestDouble(float value) {
 
 }  // namespace
 
-PlayerPrefs::PlayerPrefs(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+struct PlayerPrefs::Store {
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+};
+
+PlayerPrefs::PlayerPrefs(std::filesystem::path file)
+    : file_(std::move(file)), store_(std::make_unique<Store>()) {
+  Load();
+}
+
+PlayerPrefs::~PlayerPrefs() = default;
 
 void PlayerPrefs::Load() {
   std::error_code ec;
@@ -86,7 +95,7 @@ void PlayerPrefs::Load() {
     for (const auto& [key, value] : parsed->items()) {
       if ((problem = CheckValue(key, value))) break;
     }
-    if (!problem) values_ = std::move(*parsed);
+    if (!problem) store_->values = std::move(*parsed);
   }
   if (!problem) return;
 
@@ -103,47 +112,47 @@ void PlayerPrefs::Load() {
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) const {
-  const auto it = values_.find(key);
-  if (it == values_.end() || !it->is_number_integer()) return defaultValue;
+  const auto it = store_->values.find(key);
+  if (it == store_->values.end() || !it->is_number_integer()) return defaultValue;
   return it->get<int>();
 }
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) const {
-  const auto it = values_.find(key);
-  if (it == values_.end() || !it->is_number_float()) return defaultValue;
+  const auto it = store_->values.find(key);
+  if (it == store_->values.end() || !it->is_number_float()) return defaultValue;
   return static_cast<float>(it->get<double>());
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, std::string defaultValue) const {
-  const auto it = values_.find(key);
-  if (it == values_.end() || !it->is_string()) return defaultValue;
+  const auto it = store_->values.find(key);
+  if (it == store_->values.end() || !it->is_string()) return defaultValue;
   return it->get<std::string>();
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { values_[key] = value; }
+void PlayerPrefs::SetInt(const std::string& key, int value) { store_->values[key] = value; }
 
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
   if (!std::isfinite(value)) {
     Debug::LogError("PlayerPrefs: refused a non-finite float for \"" + key + "\"");
     return;
   }
-  values_[key] = ShortestDouble(value);
+  store_->values[key] = ShortestDouble(value);
 }
 
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-  values_[key] = value;
+  store_->values[key] = value;
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) const { return values_.contains(key); }
+bool PlayerPrefs::HasKey(const std::string& key) const { return store_->values.contains(key); }
 
-void PlayerPrefs::DeleteKey(const std::string& key) { values_.erase(key); }
+void PlayerPrefs::DeleteKey(const std::string& key) { store_->values.erase(key); }
 
-void PlayerPrefs::DeleteAll() { values_ = nlohmann::ordered_json::object(); }
+void PlayerPrefs::DeleteAll() { store_->values = nlohmann::ordered_json::object(); }
 
 bool PlayerPrefs::Save() {
   // Invalid UTF-8 in a string is replaced rather than failing the whole save.
   const std::string text =
-      values_.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+      store_->values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::string error;
   if (!WriteFileAtomic(file_, text, &error)) {
     Debug::LogError("PlayerPrefs: cannot save: " + error);

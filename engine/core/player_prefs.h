@@ -8,15 +8,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
 class PlayerPrefs {
  public:
   explicit PlayerPrefs(std::filesystem::path file);
+  ~PlayerPrefs();
 
   // A missing key, or one stored with another type, returns the default.
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -42,7 +42,9 @@ class PlayerPrefs {
   void Load();
 
   std::filesystem::path file_;
-  nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+  // The JSON document stays in the .cpp file, out of every header that includes this one.
+  struct Store;
+  std::unique_ptr<Store> store_;
 };
 
 }  // namespace engine

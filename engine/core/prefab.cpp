@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/layers.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

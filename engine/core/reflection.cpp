@@ -1,4 +1,4 @@
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 
 #include <cstdio>
 

@@ -1,4 +1,5 @@
-// Type descriptions of the reflection registry (see reflection.h for how types register).
+// Type descriptions of the reflection registry (see reflection.h for how types register). Brings in
+// the JSON library: .cpp files only.
 #pragma once
 
 #include <functional>
@@ -13,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_fwd.h"
 #include "engine/core/object.h"
+#include "engine/core/reflection.h"
 
 namespace engine {
-
-using Json = nlohmann::ordered_json;
 
 class Component;
 class GameObject;
@@ -26,11 +27,6 @@ class Resources;
 struct ReadContext;
 struct WriteContext;
 struct CopyContext;
-
-// A constant argument of an editor-wired call.
-using EventArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
-enum class ArgKind { None, Bool, Int, Float, String, Object };
-std::string_view ToString(ArgKind kind);
 
 struct FieldInfo {
   std::string name;
@@ -69,9 +65,6 @@ struct EnumInfo {
   const std::string* NameOf(long long value) const;
 };
 
-template <class T>
-class TypeBuilder;
-
 class TypeRegistry {
  public:
   // The one registry of the process: types are program knowledge, not state.
@@ -105,4 +98,3 @@ class TypeRegistry {
 };
 
 }  // namespace engine
-

@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/json_read.h"
 #include "engine/core/prefab.h"
 

@@ -7,7 +7,7 @@
 //
 // Kinds, by extension:
 //   .prefab   object templates (JSON, see docs/content.md), loaded into an inactive template store
-//   .json     data assets (JsonAsset; also readable as text)
+//   .json     data assets (JsonAsset in json_asset.h; also readable as text)
 //   .txt      text assets (TextAsset)
 //   others    whatever an engine module registered with RegisterLoader (materials, clips, ...)
 #pragma once
@@ -24,21 +24,14 @@
 #include "engine/core/asset.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_system.h"
-#include "engine/core/serialize.h"
 
 namespace engine {
+
+struct ReadContext;
 
 class TextAsset : public Asset {
  public:
   std::string text;
-};
-
-// A JSON document; ToRecord fills a registered record with the same strictness as prefab fields.
-class JsonAsset : public Asset {
- public:
-  Json json;
-  template <class T>
-  bool ToRecord(T& record, std::vector<std::string>* errors = nullptr) const;
 };
 
 // What a loader gets: the file's bytes and where they came from.
@@ -159,18 +152,5 @@ class Resources : public SceneSystem {
   std::vector<std::shared_ptr<ResourceRequest::State>> requests_;
   int frame_ = 0;
 };
-
-template <class T>
-bool JsonAsset::ToRecord(T& record, std::vector<std::string>* errors) const {
-  std::vector<std::string> local;
-  ReadContext ctx;
-  ctx.file = resourcePath().empty() ? "json" : resourcePath() + ".json";
-  ctx.errors = errors ? errors : &local;
-  ctx.errorCountAtStart = ctx.errors->size();
-  T copy = record;
-  if (!Codec<T>::Read(copy, json, ctx) || !ctx.ok()) return false;
-  record = std::move(copy);
-  return true;
-}
 
 }  // namespace engine

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/copy_context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/routine_runner.h"
 #include "engine/core/scene_system.h"
-#include "engine/core/serialize.h"
 #include "engine/core/time.h"
 
 namespace engine {

@@ -15,6 +15,9 @@
 //   AnimationCurve                    {"keys": [[time, value, inTangent, outTangent], ...],
 //                                      "preWrapMode": "Clamp", "postWrapMode": "Loop"}
 //   PersistentEvent                   see persistent_event.h
+//
+// The codec templates need the whole JSON library: .cpp files include this header, never a header
+// that declares a component.
 #pragma once
 
 #include <array>
@@ -28,6 +31,8 @@
 
 #include "engine/core/animation_curve.h"
 #include "engine/core/asset.h"
+#include "engine/core/copy_context.h"
+#include "engine/core/persistent_event.h"
 #include "engine/core/reflection_types.h"
 #include "engine/math/math.h"
 
@@ -74,15 +79,6 @@ struct WriteContext {
   // JSON of a reference: {"id": n} inside the tree being written, {"prefab": path} for templates,
   // null for anything else.
   std::function<Json(const Object* target)> refOf;
-};
-
-struct CopyContext {
-  std::unordered_map<std::uint64_t, Object*> remap;  // original instance id -> copy
-  Object* Map(Object* original) const {
-    if (!original) return nullptr;
-    auto it = remap.find(original->GetInstanceID());
-    return it == remap.end() ? original : it->second;
-  }
 };
 
 std::string JsonKindName(const Json& j);
@@ -396,6 +392,13 @@ template <>
 struct Codec<AnimationCurve> : PlainCopy<AnimationCurve> {
   static bool Read(AnimationCurve& out, const Json& j, ReadContext& ctx);
   static Json Write(const AnimationCurve& c, WriteContext& ctx);
+};
+
+template <>
+struct Codec<PersistentEvent> {
+  static bool Read(PersistentEvent& out, const Json& j, ReadContext& ctx);
+  static Json Write(const PersistentEvent& e, WriteContext& ctx);
+  static void Copy(PersistentEvent& dst, const PersistentEvent& src, CopyContext& ctx);
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/fracture/register.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/fracture/fracture.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/json_read.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 
 namespace engine {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/reflection_types.h"
+#include "engine/core/json_fwd.h"
 #include "engine/core/scene_system.h"
 #include "engine/input/input.h"
 

@@ -11,15 +11,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-namespace engine {
+#include "engine/math/fwd.h"  // the glm types' engine names
 
-using Vector2 = glm::vec2;
-using Vector3 = glm::vec3;
-using Vector4 = glm::vec4;
-using Vector2Int = glm::ivec2;
-using Vector3Int = glm::ivec3;
-using Quaternion = glm::quat;
-using Matrix4x4 = glm::mat4;
+namespace engine {
 
 // Linear RGBA colour with components in [0, 1] (values above 1 allowed for HDR).
 struct Color {

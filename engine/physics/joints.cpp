@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/detail/bullet.h"
 #include "engine/physics/detail/finite.h"
 #include "engine/physics/physics_world.h"
@@ -128,6 +129,12 @@ void CharacterJoint::setSwingLimits(float swing1, float swing2) {
   swing1Limit_ = std::clamp(std::abs(swing1), 0.0f, 85.0f);
   swing2Limit_ = std::clamp(std::abs(swing2), 0.0f, 177.0f);
   Changed();
+}
+
+void JointLimits::Reflect(TypeBuilder<JointLimits>& t) { t.Field("min", &JointLimits::min).Field("max", &JointLimits::max); }
+
+void JointMotor::Reflect(TypeBuilder<JointMotor>& t) {
+  t.Field("targetVelocity", &JointMotor::targetVelocity).Field("force", &JointMotor::force);
 }
 
 }  // namespace engine

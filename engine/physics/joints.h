@@ -92,15 +92,13 @@ class FixedJoint final : public Joint {
 struct JointLimits {
   float min = 0;  // degrees
   float max = 0;
-  static void Reflect(TypeBuilder<JointLimits>& t) { t.Field("min", &JointLimits::min).Field("max", &JointLimits::max); }
+  static void Reflect(TypeBuilder<JointLimits>& t);
 };
 
 struct JointMotor {
   float targetVelocity = 0;  // degrees per second
   float force = 0;           // maximum torque
-  static void Reflect(TypeBuilder<JointMotor>& t) {
-    t.Field("targetVelocity", &JointMotor::targetVelocity).Field("force", &JointMotor::force);
-  }
+  static void Reflect(TypeBuilder<JointMotor>& t);
 };
 
 // Turns about `axis` through `anchor`, optionally limited and driven.

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_settings.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/resources.h"
 #include "engine/physics/physics_world.h"
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/reflection_types.h"
+#include "engine/core/json_fwd.h"
 #include "engine/core/layers.h"
 #include "engine/math/math.h"
 #include "engine/physics/fwd.h"

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/ragdoll.h"

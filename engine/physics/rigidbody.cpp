@@ -5,6 +5,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/detail/bullet.h"
 #include "engine/physics/physics_world.h"
 

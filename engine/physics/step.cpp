@@ -5,7 +5,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet.h"

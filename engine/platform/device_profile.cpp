@@ -1,5 +1,7 @@
 #include "engine/platform/device_profile.h"
 
+#include "engine/core/serialize.h"
+
 #include <array>
 #include <cctype>
 #include <fstream>

@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/render/render_system.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/render/light.h"
 
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "engine/render/line_renderer.h"
 
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

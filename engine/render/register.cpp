@@ -1,7 +1,7 @@
 #include "engine/render/register.h"
 
 #include "engine/core/json_read.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"

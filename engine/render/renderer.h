@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/core/transform.h"
 #include "engine/render/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"

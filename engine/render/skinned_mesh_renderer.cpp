@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/debug.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/tween/register.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/tween/tween_types.h"
 
 namespace engine {

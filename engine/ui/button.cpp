@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/type_builder.h"
+
 namespace engine {
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
@@ -30,6 +32,19 @@ void Toggle::Set(bool value, bool notify) {
   if (!notify) return;
   onValueChanged.Invoke();
   valueChanged.Invoke(isOn_);
+}
+
+void Button::Reflect(TypeBuilder<Button>& t) {
+  ReflectSelectable(t);
+  t.Field("onClick", &Button::onClick).Method("Press", &Button::Press);
+}
+
+void Toggle::Reflect(TypeBuilder<Toggle>& t) {
+  ReflectSelectable(t);
+  t.Field("isOn", &Toggle::isOn_)
+      .Field("graphic", &Toggle::graphic)
+      .Field("onValueChanged", &Toggle::onValueChanged)
+      .Method("SetIsOn", &Toggle::setIsOn);
 }
 
 }  // namespace engine

@@ -17,10 +17,7 @@ class Button : public Selectable, public IPointerClickHandler {
   // What a click does, for code and tests.
   void Press();
 
-  static void Reflect(TypeBuilder<Button>& t) {
-    ReflectSelectable(t);
-    t.Field("onClick", &Button::onClick).Method("Press", &Button::Press);
-  }
+  static void Reflect(TypeBuilder<Button>& t);
 };
 
 // Toggle: a selectable with an on/off state flipped by a click; `graphic` (the check mark) is
@@ -38,13 +35,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
 
   void OnPointerClick(PointerEventData& eventData) override;
 
-  static void Reflect(TypeBuilder<Toggle>& t) {
-    ReflectSelectable(t);
-    t.Field("isOn", &Toggle::isOn_)
-        .Field("graphic", &Toggle::graphic)
-        .Field("onValueChanged", &Toggle::onValueChanged)
-        .Method("SetIsOn", &Toggle::setIsOn);
-  }
+  static void Reflect(TypeBuilder<Toggle>& t);
 
  protected:
   void OnEnable() override;

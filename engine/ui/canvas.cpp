@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 #include "engine/ui/rect_transform.h"
 
@@ -88,6 +89,17 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
     }
   }
   return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
+}
+
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+  t.Field("sortingOrder", &Canvas::sortingOrder).Field("overrideSorting", &Canvas::overrideSorting);
+}
+
+void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
+  t.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .Field("scaleFactor", &CanvasScaler::scaleFactor)
+      .Field("referenceResolution", &CanvasScaler::referenceResolution)
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
 }
 
 }  // namespace engine

@@ -33,9 +33,7 @@ class Canvas : public Component {
   // For a root canvas: sizes and places its RectTransform and Transform over the screen.
   void ApplyScreenLayout();
 
-  static void Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("sortingOrder", &Canvas::sortingOrder).Field("overrideSorting", &Canvas::overrideSorting);
-  }
+  static void Reflect(TypeBuilder<Canvas>& t);
 
  protected:
   void Awake() override;
@@ -54,12 +52,7 @@ class CanvasScaler : public Component {
   // Canvas units to pixels for a screen of that size; always > 0.
   float ComputeScale(Vector2 screen) const;
 
-  static void Reflect(TypeBuilder<CanvasScaler>& t) {
-    t.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-        .Field("scaleFactor", &CanvasScaler::scaleFactor)
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-  }
+  static void Reflect(TypeBuilder<CanvasScaler>& t);
 };
 
 }  // namespace engine

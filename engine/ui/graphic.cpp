@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
@@ -55,5 +56,7 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
   if (!rt) return false;
   return rt->rect().Contains(rt->ScreenToLocal(screenPoint));
 }
+
+void RaycastCatcher::Reflect(TypeBuilder<RaycastCatcher>& t) { ReflectGraphic(t); }
 
 }  // namespace engine

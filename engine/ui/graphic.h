@@ -96,7 +96,7 @@ class Graphic : public Component {
 // A graphic that catches pointer events and draws nothing: its mesh is always empty.
 class RaycastCatcher : public Graphic {
  public:
-  static void Reflect(TypeBuilder<RaycastCatcher>& t) { ReflectGraphic(t); }
+  static void Reflect(TypeBuilder<RaycastCatcher>& t);
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override { vh.Clear(); }

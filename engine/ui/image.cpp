@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/type_builder.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -51,6 +52,11 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
                             {{r.xMax(), r.yMax(), 0}, color_, {uv.xMax(), uv.yMax()}},
                             {{r.xMax(), r.yMin(), 0}, color_, {uv.xMax(), uv.yMin()}}};
   vh.AddUIVertexQuad(quad);
+}
+
+void Image::Reflect(TypeBuilder<Image>& t) {
+  ReflectGraphic(t);
+  t.Field("sprite", &Image::sprite_).Field("preserveAspect", &Image::preserveAspect_);
 }
 
 }  // namespace engine

@@ -34,10 +34,7 @@ class Image : public Graphic {
 
   std::shared_ptr<Texture> mainTexture() const override { return sprite_ ? sprite_->texture : nullptr; }
 
-  static void Reflect(TypeBuilder<Image>& t) {
-    ReflectGraphic(t);
-    t.Field("sprite", &Image::sprite_).Field("preserveAspect", &Image::preserveAspect_);
-  }
+  static void Reflect(TypeBuilder<Image>& t);
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

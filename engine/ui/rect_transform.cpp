@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -91,6 +92,14 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screenPoint) const {
 RectTransform& EnsureRectTransform(GameObject& object) {
   if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
   return object.AddComponent<RectTransform>();
+}
+
+void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
+  t.Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition);
 }
 
 }  // namespace engine

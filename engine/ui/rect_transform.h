@@ -56,13 +56,7 @@ class RectTransform : public Component {
     anchoredPosition = {0, 0};
   }
 
-  static void Reflect(TypeBuilder<RectTransform>& t) {
-    t.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition);
-  }
+  static void Reflect(TypeBuilder<RectTransform>& t);
 };
 
 // The object's RectTransform, added when missing.

@@ -1,7 +1,7 @@
 #include "engine/ui/register.h"
 
 #include "engine/core/json_read.h"
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

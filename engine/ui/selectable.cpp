@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/type_builder.h"
 
 namespace engine {
 
@@ -82,6 +83,15 @@ void Selectable::Update() {
   const float t = std::min(1.0f, fadeElapsed_ / fadeLength_);
   g->setTint(t >= 1 ? fadeTo_ : Colors::LerpUnclamped(fadeFrom_, fadeTo_, t));
   if (t >= 1) fadeLength_ = 0;
+}
+
+void ColorBlock::Reflect(TypeBuilder<ColorBlock>& t) {
+  t.Field("normalColor", &ColorBlock::normalColor)
+      .Field("highlightedColor", &ColorBlock::highlightedColor)
+      .Field("pressedColor", &ColorBlock::pressedColor)
+      .Field("disabledColor", &ColorBlock::disabledColor)
+      .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+      .Field("fadeDuration", &ColorBlock::fadeDuration);
 }
 
 }  // namespace engine

@@ -17,14 +17,7 @@ struct ColorBlock {
   float colorMultiplier = 1;
   float fadeDuration = 0.1f;
 
-  static void Reflect(TypeBuilder<ColorBlock>& t) {
-    t.Field("normalColor", &ColorBlock::normalColor)
-        .Field("highlightedColor", &ColorBlock::highlightedColor)
-        .Field("pressedColor", &ColorBlock::pressedColor)
-        .Field("disabledColor", &ColorBlock::disabledColor)
-        .Field("colorMultiplier", &ColorBlock::colorMultiplier)
-        .Field("fadeDuration", &ColorBlock::fadeDuration);
-  }
+  static void Reflect(TypeBuilder<ColorBlock>& t);
 };
 
 class Selectable : public Component,

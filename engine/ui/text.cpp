@@ -6,6 +6,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
@@ -310,6 +311,20 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     vh.AddUIVertexQuad(quad);
   }
   builtAtlasVersion_ = f->atlasVersion();
+}
+
+void Text::Reflect(TypeBuilder<Text>& t) {
+  ReflectGraphic(t);
+  t.Field("text", &Text::text_)
+      .Field("font", &Text::font_)
+      .Field("fontSize", &Text::fontSize_)
+      .Field("lineSpacing", &Text::lineSpacing_)
+      .Field("alignment", &Text::alignment_)
+      .Field("horizontalOverflow", &Text::horizontalOverflow_)
+      .Field("verticalOverflow", &Text::verticalOverflow_)
+      .Field("resizeTextForBestFit", &Text::bestFit_)
+      .Field("resizeTextMinSize", &Text::minSize_)
+      .Field("resizeTextMaxSize", &Text::maxSize_);
 }
 
 }  // namespace engine

@@ -89,19 +89,7 @@ class Text : public Graphic {
   std::shared_ptr<Texture> mainTexture() const override;
   void CheckForChanges() override;
 
-  static void Reflect(TypeBuilder<Text>& t) {
-    ReflectGraphic(t);
-    t.Field("text", &Text::text_)
-        .Field("font", &Text::font_)
-        .Field("fontSize", &Text::fontSize_)
-        .Field("lineSpacing", &Text::lineSpacing_)
-        .Field("alignment", &Text::alignment_)
-        .Field("horizontalOverflow", &Text::horizontalOverflow_)
-        .Field("verticalOverflow", &Text::verticalOverflow_)
-        .Field("resizeTextForBestFit", &Text::bestFit_)
-        .Field("resizeTextMinSize", &Text::minSize_)
-        .Field("resizeTextMaxSize", &Text::maxSize_);
-  }
+  static void Reflect(TypeBuilder<Text>& t);
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

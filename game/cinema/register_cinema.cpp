@@ -1,6 +1,6 @@
 #include "game/cinema/register_cinema.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "engine/core/resources.h"
 #include "game/cinema/cursor.h"
 

@@ -1,6 +1,8 @@
 #include "game/data/hand_master.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/json_asset.h"
+#include "engine/core/type_builder.h"
 
 namespace {
 // The table asset's JSON: {"hands": [{"name": ..., "freeLevel": ..., "adLevel": ...}, ...]}.
@@ -56,4 +58,8 @@ const HandMaster* MasterData::Find(const std::string& name) const {
   for (auto& h : hands)
     if (h->name == name) return h.get();
   return nullptr;
+}
+
+void HandMaster::Reflect(engine::TypeBuilder<HandMaster>& t) {
+  t.Field("name", &HandMaster::name).Field("freeLevel", &HandMaster::freeLevel).Field("adLevel", &HandMaster::adLevel);
 }

@@ -18,9 +18,7 @@ struct HandMaster {
   // Both levels negative: every player owns it.
   bool isStartingHand() const { return freeLevel < 0 && adLevel < 0; }
 
-  static void Reflect(engine::TypeBuilder<HandMaster>& t) {
-    t.Field("name", &HandMaster::name).Field("freeLevel", &HandMaster::freeLevel).Field("adLevel", &HandMaster::adLevel);
-  }
+  static void Reflect(engine::TypeBuilder<HandMaster>& t);
 };
 
 // The data asset "HandUnlockTables/HandUnlockOrderTable_{n}": a list of entries in catalogue order.

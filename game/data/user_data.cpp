@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "engine/core/debug.h"
+#include "engine/core/serialize.h"
+#include "engine/core/type_builder.h"
 #include "services/hybrid_casual/local_save_data_utility.h"
 
 using Orvane::HybridCasual::LocalSaveDataUtility;
@@ -72,3 +74,12 @@ void UserData::ClearLevel() {
 }
 
 void UserData::FailLevel() const { Save(); }
+
+void UserData::Reflect(engine::TypeBuilder<UserData>& t) {
+  t.Field("handName", &UserData::handName)
+      .Field("level", &UserData::level)
+      .Field("version", &UserData::version)
+      .Field("killCount", &UserData::killCount)
+      .Field("handNames", &UserData::handNames)
+      .Field("skippedHandNames", &UserData::skippedHandNames);
+}

@@ -34,14 +34,7 @@ struct UserData {
   void ClearLevel();
   void FailLevel() const;
 
-  static void Reflect(engine::TypeBuilder<UserData>& t) {
-    t.Field("handName", &UserData::handName)
-        .Field("level", &UserData::level)
-        .Field("version", &UserData::version)
-        .Field("killCount", &UserData::killCount)
-        .Field("handNames", &UserData::handNames)
-        .Field("skippedHandNames", &UserData::skippedHandNames);
-  }
+  static void Reflect(engine::TypeBuilder<UserData>& t);
 };
 
 void RegisterUserDataTypes();

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 
 void EffectManager::Reflect(engine::TypeBuilder<EffectManager>& t) {
   t.Field("effectTemplates", &EffectManager::effectTemplates);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/persistent_event.h"
 #include "engine/core/reflection.h"
 
@@ -12,9 +13,7 @@ class Gimic : public engine::Component {
 
   void OnGimic() { onGimic.Invoke(); }
 
-  static void Reflect(engine::TypeBuilder<Gimic>& t) {
-    t.Field("onGimic", &Gimic::onGimic).Method("OnGimic", &Gimic::OnGimic);
-  }
+  static void Reflect(engine::TypeBuilder<Gimic>& t);
 };
 
 // Markers without behaviour of their own. The hand shatters objects marked Breakable.
@@ -29,7 +28,7 @@ class HydeEditor : public engine::Component {
  public:
   bool set = false;
 
-  static void Reflect(engine::TypeBuilder<HydeEditor>& t) { t.Field("set", &HydeEditor::set); }
+  static void Reflect(engine::TypeBuilder<HydeEditor>& t);
 
  protected:
   void Awake() override { gameObject().SetActive(set); }

@@ -1,6 +1,7 @@
 #include "game/effects/object_hit_effect.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "game/effects/effect_manager.h"
 #include "game/main/main.h"
 

@@ -1,6 +1,6 @@
 #include "game/effects/register_effects.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/effects/effect_manager.h"
 #include "game/effects/explosion.h"
 #include "game/effects/markers.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 
 void SimpleMoveLoop::Reflect(engine::TypeBuilder<SimpleMoveLoop>& t) {
   t.Field("loop", &SimpleMoveLoop::loop)

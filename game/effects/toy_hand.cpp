@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 
 void ToyHand::Reflect(engine::TypeBuilder<ToyHand>& t) {
   t.Field("hand", &ToyHand::hand)

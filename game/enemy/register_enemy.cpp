@@ -1,6 +1,6 @@
 #include "game/enemy/register_enemy.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/enemy/enemy.h"
 #include "game/enemy/segmented_figure.h"
 #include "game/level/level.h"

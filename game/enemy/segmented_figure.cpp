@@ -1,6 +1,7 @@
 #include "game/enemy/segmented_figure.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/render/skinned_mesh_renderer.h"
 
 void SegmentedFigurePart::Reflect(engine::TypeBuilder<SegmentedFigurePart>& t) {

@@ -1,5 +1,6 @@
 #include "game/hud/kill_count.h"
 
+#include "engine/core/type_builder.h"
 #include "engine/ui/text.h"
 #include "game/main/ab_tests.h"
 #include "game/main/main.h"

@@ -1,6 +1,7 @@
 #include "game/hud/level_complete.h"
 
 #include "engine/anim/animator.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/image.h"
 
 void LevelComplete::Reflect(engine::TypeBuilder<LevelComplete>& t) {

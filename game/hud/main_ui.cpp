@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/text.h"
 #include "game/hud/kill_count.h"
 #include "game/hud/level_complete.h"

@@ -1,6 +1,6 @@
 #include "game/hud/register_hud.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/hud/kill_count.h"
 #include "game/hud/level_complete.h"
 #include "game/hud/main_ui.h"

@@ -1,6 +1,7 @@
 #include "game/input/input_manager.h"
 
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 
 void InputManager::OnPointerDown(engine::PointerEventData& eventData) {
@@ -25,4 +26,9 @@ engine::Vector3 InputManager::CurrentPointer(const engine::PointerEventData& eve
   if (const engine::Input* input = scene().GetSystem<engine::Input>())
     if (input->FindPointer(0)) return engine::Vector3(input->pointerPosition(0), 0);
   return engine::Vector3(eventData.position, 0);
+}
+
+void InputManager::Reflect(engine::TypeBuilder<InputManager>& t) {
+  ReflectGraphic(t);
+  t.Field("inputEnabled", &InputManager::inputEnabled);
 }

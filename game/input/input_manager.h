@@ -24,10 +24,7 @@ class InputManager : public engine::RaycastCatcher,
   void OnPointerMove(engine::PointerEventData& eventData) override;
   void OnPointerUp(engine::PointerEventData& eventData) override;
 
-  static void Reflect(engine::TypeBuilder<InputManager>& t) {
-    ReflectGraphic(t);
-    t.Field("inputEnabled", &InputManager::inputEnabled);
-  }
+  static void Reflect(engine::TypeBuilder<InputManager>& t);
 
  protected:
   // The one-frame flags end with the frame, whether or not input is enabled.

@@ -1,6 +1,6 @@
 #include "game/input/register_input.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/input/input_manager.h"
 
 void RegisterGameInputTypes() {

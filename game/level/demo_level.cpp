@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "game/enemy/enemy.h"

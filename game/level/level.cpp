@@ -3,6 +3,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/render/light.h"
 #include "engine/ui/text.h"
 #include "game/enemy/enemy.h"

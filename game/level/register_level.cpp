@@ -1,6 +1,6 @@
 #include "game/level/register_level.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/level/demo_level.h"
 #include "game/level/level.h"
 #include "game/level/time_limit_ui.h"

@@ -1,6 +1,8 @@
 #include "game/main/ab_tests.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/serialize.h"
+#include "engine/core/type_builder.h"
 #include "services/system_service.h"
 
 using Orvane::HyperCasual::AbTestEntry;

@@ -6,6 +6,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/player_prefs.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/fracture/fracture.h"
 #include "game/data/reward_hand.h"
 #include "game/effects/effect_manager.h"

@@ -1,6 +1,6 @@
 #include "game/main/register_main.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/main/ab_tests.h"
 #include "game/main/main.h"
 

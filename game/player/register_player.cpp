@@ -1,6 +1,6 @@
 #include "game/player/register_player.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/player/player.h"
 #include "game/player/scene_setting.h"
 

@@ -1,5 +1,6 @@
 #include "game/player/scene_setting.h"
 
+#include "engine/core/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 

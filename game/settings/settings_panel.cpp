@@ -1,6 +1,7 @@
 #include "game/settings/settings_panel.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/text.h"
 #include "game/settings/player_switches.h"
 #include "game/windows/ui_button.h"

@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/main/main.h"
@@ -33,4 +34,8 @@ void HandShowroom::Awake() {
 
 void HandShowroom::Update() {
   if (engine::GameObject* s = shown_.get()) s->transform().Rotate({0, spinSpeed * time().deltaTime(), 0});
+}
+
+void HandShowroom::Reflect(engine::TypeBuilder<HandShowroom>& t) {
+  t.Field("scale", &HandShowroom::scale).Field("spinSpeed", &HandShowroom::spinSpeed);
 }

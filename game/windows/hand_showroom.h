@@ -13,9 +13,7 @@ class HandShowroom : public engine::Component {
   // The shown copy; null when there is no offer.
   engine::GameObject* shown() const { return shown_.get(); }
 
-  static void Reflect(engine::TypeBuilder<HandShowroom>& t) {
-    t.Field("scale", &HandShowroom::scale).Field("spinSpeed", &HandShowroom::spinSpeed);
-  }
+  static void Reflect(engine::TypeBuilder<HandShowroom>& t);
 
  protected:
   // The offer is read when the showroom is made: the window may clear it in its first frame.

@@ -1,6 +1,6 @@
 #include "game/windows/register_windows.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "game/settings/settings_panel.h"
 #include "game/windows/hand_showroom.h"
 #include "game/windows/hand_windows.h"

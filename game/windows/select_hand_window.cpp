@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -172,4 +173,18 @@ engine::Routine SelectHandWindow::Open() {
     for (engine::Transform* child : root->children()) scene().Destroy(child->gameObject());
   time().setTimeScale(1);
   gameObject().SetActive(false);
+}
+
+void UiGridLayout::Reflect(engine::TypeBuilder<UiGridLayout>& t) {
+  t.Field("cellSize", &UiGridLayout::cellSize)
+      .Field("spacing", &UiGridLayout::spacing)
+      .Field("columns", &UiGridLayout::columns)
+      .Field("paddingTop", &UiGridLayout::paddingTop);
+}
+
+void SelectHandWindow::Reflect(engine::TypeBuilder<SelectHandWindow>& t) {
+  t.Field("selectHandItemTemplate", &SelectHandWindow::selectHandItemTemplate)
+      .Field("contentRoot", &SelectHandWindow::contentRoot)
+      .Field("closeButton", &SelectHandWindow::closeButton)
+      .Method("OnHandSelected", &SelectHandWindow::OnHandSelected);
 }

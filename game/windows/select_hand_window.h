@@ -68,12 +68,7 @@ class UiGridLayout : public engine::Component {
 
   void Arrange();
 
-  static void Reflect(engine::TypeBuilder<UiGridLayout>& t) {
-    t.Field("cellSize", &UiGridLayout::cellSize)
-        .Field("spacing", &UiGridLayout::spacing)
-        .Field("columns", &UiGridLayout::columns)
-        .Field("paddingTop", &UiGridLayout::paddingTop);
-  }
+  static void Reflect(engine::TypeBuilder<UiGridLayout>& t);
 
  protected:
   void LateUpdate() override { Arrange(); }
@@ -104,10 +99,5 @@ class SelectHandWindow : public engine::Component {
   virtual engine::Routine Open();
   void OnHandSelected() { selected = true; }
 
-  static void Reflect(engine::TypeBuilder<SelectHandWindow>& t) {
-    t.Field("selectHandItemTemplate", &SelectHandWindow::selectHandItemTemplate)
-        .Field("contentRoot", &SelectHandWindow::contentRoot)
-        .Field("closeButton", &SelectHandWindow::closeButton)
-        .Method("OnHandSelected", &SelectHandWindow::OnHandSelected);
-  }
+  static void Reflect(engine::TypeBuilder<SelectHandWindow>& t);
 };

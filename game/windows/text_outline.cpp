@@ -1,5 +1,7 @@
 #include "game/windows/text_outline.h"
 
+#include "engine/core/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -33,4 +35,8 @@ void TextOutline::ModifyMesh(engine::VertexHelper& vh) {
   outlineVertexList.insert(outlineVertexList.end(), vertexList.begin(), vertexList.end());
   vh.Clear();
   vh.AddUIVertexTriangleStream(outlineVertexList);
+}
+
+void TextOutline::Reflect(engine::TypeBuilder<TextOutline>& t) {
+  t.Field("color", &TextOutline::color).Field("offset", &TextOutline::offset);
 }

@@ -17,9 +17,7 @@ class TextOutline : public engine::BaseMeshEffect {
 
   void ModifyMesh(engine::VertexHelper& vh) override;
 
-  static void Reflect(engine::TypeBuilder<TextOutline>& t) {
-    t.Field("color", &TextOutline::color).Field("offset", &TextOutline::offset);
-  }
+  static void Reflect(engine::TypeBuilder<TextOutline>& t);
 
  private:
   // Kept across rebuilds so a rebuild does not allocate once they have grown.

@@ -1,5 +1,7 @@
 #include "game/windows/ui_button.h"
 
+#include "engine/core/type_builder.h"
+
 void UiButton::SetActive(bool active) {
   setEnabled(active);
   ClearAll();
@@ -26,4 +28,8 @@ void UiButton::LateUpdate() {
 void UiButton::ClearAll() {
   LateUpdate();
   pointerDown_ = false;
+}
+
+void UiButton::Reflect(engine::TypeBuilder<UiButton>& t) {
+  t.Method("Click", &UiButton::Click).Method("SetActive", &UiButton::SetActive);
 }

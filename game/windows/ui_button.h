@@ -26,9 +26,7 @@ class UiButton : public engine::Component,
   void OnPointerDown(engine::PointerEventData& eventData) override;
   void OnPointerUp(engine::PointerEventData& eventData) override;
 
-  static void Reflect(engine::TypeBuilder<UiButton>& t) {
-    t.Method("Click", &UiButton::Click).Method("SetActive", &UiButton::SetActive);
-  }
+  static void Reflect(engine::TypeBuilder<UiButton>& t);
 
  protected:
   void OnEnable() override { ClearAll(); }

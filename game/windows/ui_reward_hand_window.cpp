@@ -6,6 +6,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/ui/text.h"
 #include "game/hud/kill_count.h"
 #include "game/hud/main_ui.h"
@@ -111,4 +112,12 @@ engine::Routine UiRewardHandWindow::CoOpen() {
   if (levelText) levelText->SetActive(levelTextWasActive);
   if (killCount) killCount->SetActive(killCountWasActive);
   Close();
+}
+
+void UiRewardHandWindow::Reflect(engine::TypeBuilder<UiRewardHandWindow>& t) {
+  t.Field("root", &UiRewardHandWindow::root)
+      .Field("playAdButton", &UiRewardHandWindow::playAdButton)
+      .Field("skipAdButton", &UiRewardHandWindow::skipAdButton)
+      .Field("getFreeButton", &UiRewardHandWindow::getFreeButton)
+      .Field("handNameText", &UiRewardHandWindow::handNameText);
 }

@@ -25,11 +25,5 @@ class UiRewardHandWindow : public engine::Component {
   // Clears the offer and destroys the window's object.
   void Close();
 
-  static void Reflect(engine::TypeBuilder<UiRewardHandWindow>& t) {
-    t.Field("root", &UiRewardHandWindow::root)
-        .Field("playAdButton", &UiRewardHandWindow::playAdButton)
-        .Field("skipAdButton", &UiRewardHandWindow::skipAdButton)
-        .Field("getFreeButton", &UiRewardHandWindow::getFreeButton)
-        .Field("handNameText", &UiRewardHandWindow::handNameText);
-  }
+  static void Reflect(engine::TypeBuilder<UiRewardHandWindow>& t);
 };

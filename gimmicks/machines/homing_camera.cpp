@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "game/hand/hand.h"

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/tween/tween.h"
 #include "game/effects/markers.h"
 #include "game/enemy/enemy.h"

@@ -1,6 +1,6 @@
 #include "gimmicks/machines/register_machines.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "gimmicks/machines/homing_camera.h"
 #include "gimmicks/machines/machines.h"
 

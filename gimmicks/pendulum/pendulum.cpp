@@ -5,7 +5,9 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 

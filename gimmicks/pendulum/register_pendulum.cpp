@@ -1,6 +1,6 @@
 #include "gimmicks/pendulum/register_pendulum.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "gimmicks/pendulum/pendulum.h"
 
 void RegisterPendulumTypes() {

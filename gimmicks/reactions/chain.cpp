@@ -1,6 +1,7 @@
 #include "gimmicks/reactions/chain.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_builder.h"
 #include "engine/physics/rigidbody.h"
 #include "game/enemy/enemy.h"
 #include "game/level/level.h"

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "gimmicks/reactions/reaction.h"
 
 namespace ruvemoto {

@@ -7,6 +7,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/fracture/fracture.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"

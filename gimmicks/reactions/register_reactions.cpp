@@ -1,6 +1,6 @@
 #include "gimmicks/reactions/register_reactions.h"
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "gimmicks/reactions/chain.h"
 #include "gimmicks/reactions/motion.h"
 #include "gimmicks/reactions/reaction.h"

@@ -1,6 +1,7 @@
 #include "services/debug/debug_menu_base.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/type_builder.h"
 #include "services/analytics.h"
 #include "services/debug/float_text.h"
 #include "services/number_text.h"
@@ -91,6 +92,20 @@ void DebugMenuBase::UpdateResolutionText() {
 
 void DebugMenuBase::Update() {
   if (Visible() && time().frameCount() % 64 == 0) UpdateResolutionText();
+}
+
+void DebugMenuBase::Reflect(engine::TypeBuilder<DebugMenuBase>& t) {
+  t.Field("visibleRoot", &DebugMenuBase::visibleRoot)
+      .Field("versionsText", &DebugMenuBase::versionsText)
+      .Field("resolutionText", &DebugMenuBase::resolutionText)
+      .Field("testGroupText", &DebugMenuBase::testGroupText)
+      .Field("fpsToggle", &DebugMenuBase::fpsToggle)
+      .Field("lvMoveToggle", &DebugMenuBase::lvMoveToggle)
+      .Field("mediationDebuggerButton", &DebugMenuBase::mediationDebuggerButton)
+      .Field("resetAbTestsButton", &DebugMenuBase::resetAbTestsButton)
+      .Field("closeButton", &DebugMenuBase::closeButton)
+      .Method("Show", &DebugMenuBase::Show)
+      .Method("Hide", &DebugMenuBase::Hide);
 }
 
 }  // namespace Orvane::HyperCasual

@@ -42,19 +42,7 @@ class DebugMenuBase : public engine::Component {
   // "app: ..", "build: ..", engine name and version, one a line.
   static std::string VersionsText(int buildVersion);
 
-  static void Reflect(engine::TypeBuilder<DebugMenuBase>& t) {
-    t.Field("visibleRoot", &DebugMenuBase::visibleRoot)
-        .Field("versionsText", &DebugMenuBase::versionsText)
-        .Field("resolutionText", &DebugMenuBase::resolutionText)
-        .Field("testGroupText", &DebugMenuBase::testGroupText)
-        .Field("fpsToggle", &DebugMenuBase::fpsToggle)
-        .Field("lvMoveToggle", &DebugMenuBase::lvMoveToggle)
-        .Field("mediationDebuggerButton", &DebugMenuBase::mediationDebuggerButton)
-        .Field("resetAbTestsButton", &DebugMenuBase::resetAbTestsButton)
-        .Field("closeButton", &DebugMenuBase::closeButton)
-        .Method("Show", &DebugMenuBase::Show)
-        .Method("Hide", &DebugMenuBase::Hide);
-  }
+  static void Reflect(engine::TypeBuilder<DebugMenuBase>& t);
 
  protected:
   void Update() override;

@@ -1,5 +1,6 @@
 #include "services/debug/debug_text.h"
 
+#include "engine/core/type_builder.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Orvane::HyperCasual {
@@ -41,6 +42,17 @@ void DebugText::OnPopulateMesh(engine::VertexHelper& vh) {
     }
     pen.x += charWidth + charSpace;
   }
+}
+
+void DebugText::Reflect(engine::TypeBuilder<DebugText>& t) {
+  ReflectGraphic(t);
+  t.Field("fontTexture", &DebugText::fontTexture)
+      .Field("backGroundColor", &DebugText::backGroundColor)
+      .Field("text", &DebugText::text_)
+      .Field("charWidth", &DebugText::charWidth)
+      .Field("charSpace", &DebugText::charSpace)
+      .Field("lineHeight", &DebugText::lineHeight)
+      .Field("margin", &DebugText::margin);
 }
 
 }  // namespace Orvane::HyperCasual

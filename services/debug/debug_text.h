@@ -34,16 +34,7 @@ class DebugText : public engine::Graphic {
 
   std::shared_ptr<engine::Texture> mainTexture() const override { return fontTexture; }
 
-  static void Reflect(engine::TypeBuilder<DebugText>& t) {
-    ReflectGraphic(t);
-    t.Field("fontTexture", &DebugText::fontTexture)
-        .Field("backGroundColor", &DebugText::backGroundColor)
-        .Field("text", &DebugText::text_)
-        .Field("charWidth", &DebugText::charWidth)
-        .Field("charSpace", &DebugText::charSpace)
-        .Field("lineHeight", &DebugText::lineHeight)
-        .Field("margin", &DebugText::margin);
-  }
+  static void Reflect(engine::TypeBuilder<DebugText>& t);
 
  protected:
   void OnPopulateMesh(engine::VertexHelper& vh) override;

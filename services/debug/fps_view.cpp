@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/type_builder.h"
 #include "services/debug/float_text.h"
 #include "services/number_text.h"
 #include "services/system_service.h"
@@ -52,6 +53,10 @@ void FpsView::Update() {
   Sample(time().unscaledDeltaTime());
   if (Visible())
     if (DebugText* t = text.get()) t->SetText(Describe());
+}
+
+void FpsView::Reflect(engine::TypeBuilder<FpsView>& t) {
+  t.Field("text", &FpsView::text).Field("spikePower", &FpsView::spikePower).Field("interpolation", &FpsView::interpolation);
 }
 
 }  // namespace Orvane::HyperCasual

@@ -34,9 +34,7 @@ class FpsView : public engine::Component {
   // The overlay's text for the current averages.
   std::string Describe() const;
 
-  static void Reflect(engine::TypeBuilder<FpsView>& t) {
-    t.Field("text", &FpsView::text).Field("spikePower", &FpsView::spikePower).Field("interpolation", &FpsView::interpolation);
-  }
+  static void Reflect(engine::TypeBuilder<FpsView>& t);
 
  protected:
   void Awake() override;

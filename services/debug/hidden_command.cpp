@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 
 namespace Orvane::HyperCasual {
@@ -55,6 +56,10 @@ void HiddenCommand::Update() {
   if (!input) return;
   for (char digit = '1'; digit <= '9'; ++digit)
     if (input->GetKeyDown(digit) || input->GetKeyDown(engine::KeyCode::Keypad1 + (digit - '1'))) EnterDigit(digit);
+}
+
+void HiddenCommand::Reflect(engine::TypeBuilder<HiddenCommand>& t) {
+  t.Field("camera", &HiddenCommand::camera).Field("password", &HiddenCommand::password);
 }
 
 }  // namespace Orvane::HyperCasual

@@ -47,9 +47,7 @@ class HiddenCommand : public engine::BaseRaycaster {
 
   void Raycast(const engine::PointerEventData& eventData, std::vector<engine::RaycastResult>& resultAppendList) override;
 
-  static void Reflect(engine::TypeBuilder<HiddenCommand>& t) {
-    t.Field("camera", &HiddenCommand::camera).Field("password", &HiddenCommand::password);
-  }
+  static void Reflect(engine::TypeBuilder<HiddenCommand>& t);
 
  protected:
   void Awake() override { Prepare(); }

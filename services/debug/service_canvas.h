@@ -26,13 +26,7 @@ class SystemServiceCanvas : public engine::Component {
   // Gives the service this canvas (its Canvas and transform) and the settings above.
   void AttachTo(SystemService& service);
 
-  static void Reflect(engine::TypeBuilder<SystemServiceCanvas>& t) {
-    t.Field("hiddenCommand", &SystemServiceCanvas::hiddenCommand)
-        .Field("debugMenuTemplate", &SystemServiceCanvas::debugMenuTemplate)
-        .Field("levelButtonsRoot", &SystemServiceCanvas::levelButtonsRoot)
-        .Field("prevLevelButton", &SystemServiceCanvas::prevLevelButton)
-        .Field("nextLevelButton", &SystemServiceCanvas::nextLevelButton);
-  }
+  static void Reflect(engine::TypeBuilder<SystemServiceCanvas>& t);
 };
 
 // Registers the debug tools' components with the engine's type registry (harmless twice).

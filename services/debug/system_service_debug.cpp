@@ -3,6 +3,8 @@
 #include "engine/core/debug.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
+#include "engine/core/type_builder.h"
 #include "services/debug/debug_text.h"
 #include "services/debug/service_canvas.h"
 #include "services/system_service.h"

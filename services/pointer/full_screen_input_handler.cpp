@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "services/pointer/pointer_readout.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
 #include "engine/input/input.h"
 #include "engine/ui/text.h"
 #include "services/pointer/full_screen_input_handler.h"

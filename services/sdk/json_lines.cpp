@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/debug.h"
+#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/file_io.h"
+#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 

@@ -1,6 +1,7 @@
 #include "services/sdk/local_firebase_sdk.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/serialize.h"
 
 namespace Orvane::HyperCasual {
 

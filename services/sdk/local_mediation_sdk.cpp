@@ -6,6 +6,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 #include "engine/platform/device_profile.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

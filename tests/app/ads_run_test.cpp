@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/serialize.h"
 #include "run_stretchy.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/serialize.h"
 #include "run_stretchy.h"
 
 namespace {

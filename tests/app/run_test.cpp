@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/serialize.h"
 #include "run_stretchy.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/reflection.h"
+#include "engine/core/type_builder.h"
 #include "services_fixture.h"
 #include "tests/support/log_recorder.h"
 

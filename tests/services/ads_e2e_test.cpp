@@ -3,6 +3,7 @@
 // and the saved record.
 #include "engine/core/file_io.h"
 #include "engine/core/resources.h"
+#include "engine/core/serialize.h"
 #include "services/sdk/local_firebase_sdk.h"
 #include "services/services_host.h"
 #include "services_fixture.h"

@@ -1,6 +1,7 @@
 // The local mediation and review stand-ins: timing, fill, failures, rewards, revenue, records and
 // their settings.
 #include "engine/core/game_object.h"
+#include "engine/core/serialize.h"
 #include "engine/ui/button.h"
 #include "engine/platform/device_profile.h"
 #include "services/sdk/local_mediation_sdk.h"

@@ -1,3 +1,4 @@
+#include "engine/core/serialize.h"
 #include "services/sdk/local_adjust_sdk.h"
 #include "services/sdk/local_firebase_sdk.h"
 #include "services/sdk/sdk_settings.h"

@@ -2,6 +2,7 @@
 // runs them, read back from <data>/sdk/*.jsonl and <data>/prefs.json.
 #include "engine/core/file_io.h"
 #include "engine/core/resources.h"
+#include "engine/core/serialize.h"
 #include "services/sdk/local_firebase_sdk.h"
 #include "services/services_host.h"
 #include "services_fixture.h"

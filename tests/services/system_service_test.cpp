@@ -1,3 +1,5 @@
+#include "engine/core/serialize.h"
+#include "engine/core/type_builder.h"
 #include "services/system_service.h"
 
 #include <limits>

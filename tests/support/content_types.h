@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "engine/core/animation_curve.h"
+#include "engine/core/json_asset.h"
 #include "engine/core/persistent_event.h"
-#include "engine/core/reflection.h"
 #include "engine/core/resources.h"
+#include "engine/core/type_builder.h"
 #include "engine/math/ease.h"
 
 namespace testing_support {

@@ -9,6 +9,7 @@
 #include "engine/audio/synth.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/serialize.h"
 #include "tests/support/log_recorder.h"
 
 namespace engine {

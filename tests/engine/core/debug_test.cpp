@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/serialize.h"
 #include "tests/support/log_recorder.h"
 
 namespace engine {

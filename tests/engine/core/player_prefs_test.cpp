@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_io.h"
+#include "engine/core/serialize.h"
 #include "tests/support/log_recorder.h"
 
 namespace engine {

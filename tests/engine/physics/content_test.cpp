@@ -1,5 +1,6 @@
 // Physics components configured by content.
 #include "engine/core/resources.h"
+#include "engine/core/serialize.h"
 #include "engine/physics/register.h"
 #include "tests/engine/physics/physics_fixture.h"
 #include "tests/support/asset_dir.h"

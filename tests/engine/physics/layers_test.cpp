@@ -1,5 +1,6 @@
 // The layer collision matrix, ignored pairs, and the project's physics settings.
 #include "engine/core/resources.h"
+#include "engine/core/serialize.h"
 #include "tests/engine/physics/physics_fixture.h"
 #include "tests/support/asset_dir.h"
 #include "tests/support/log_recorder.h"

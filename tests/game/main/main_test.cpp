@@ -1,5 +1,7 @@
 // The game loop end to end on fixture levels: a scene with the services, Main and small level
 // templates whose rules end them after a few frames.
+#include "engine/core/serialize.h"
+#include "engine/core/type_builder.h"
 #include "game/main/main.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/resources.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/register.h"
 #include "game/register.h"
 #include "game/enemy/enemy.h"
