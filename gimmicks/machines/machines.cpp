@@ -10,6 +10,8 @@
 #include "engine/core/type_builder.h"
 #include "engine/tween/tween.h"
 #include "game/effects/markers.h"
+#include "game/enemy/enemy.h"
+#include "game/level/level.h"
 #include "gimmicks/machines/require.h"
 
 // ---- camera shaker ----
@@ -122,6 +124,8 @@ void Factory::Stamp() {
       .AppendInterval(wait2);
 
   engine::Rigidbody* body = enemy ? enemy->GetComponent<engine::Rigidbody>() : nullptr;
+  // A punched enemy stays where it fell instead of being stamped out again.
+  if (const Enemy* e = enemy ? enemy->GetComponent<Enemy>() : nullptr; e && e->killed) body = nullptr;
   if (egg && spawnPos) egg->transform().setPosition(spawnPos->transform().position());
   if (body && pusherPos) {
     body->setPosition(pusherPos->transform().position());

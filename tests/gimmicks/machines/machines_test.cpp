@@ -14,6 +14,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/effects/markers.h"
+#include "game/enemy/enemy.h"
+#include "game/level/level.h"
 #include "gimmicks/machines/machines.h"
 #include "machine_scene.h"
 #include "tests/support/log_recorder.h"
@@ -144,6 +146,20 @@ TEST(FactoryTest, OneStampLowersThePusherAndCarriesEggAndEnemyThroughTheirMarks)
   EXPECT_LT(s.pusher.transform().position().y, 3 - 0.1f) << "still rising";
   s.Seconds(0.2f);
   EXPECT_NEAR(s.pusher.transform().position().y, 3, 0.02f) << "back at rest";
+}
+
+TEST(FactoryTest, AKilledEnemyIsNotStampedOutAgain) {
+  PressScene s;
+  auto& foe = s.enemy.AddComponent<Enemy>();
+  s.Seconds(2.1f);  // two stamps, the second's travel over
+  ASSERT_EQ(s.press.stamps, 2);
+  foe.killed = true;
+  s.enemy.transform().setPosition({5, 0, 5});
+  s.enemy.GetComponent<engine::Rigidbody>()->setPosition({5, 0, 5});
+  s.Seconds(1.2f);  // the third stamp and its travel
+  EXPECT_EQ(s.press.stamps, 3);
+  machines_test::ExpectVectorNear(s.enemy.transform().position(), {5, 0, 5}, 1e-4f);
+  machines_test::ExpectVectorNear(s.egg.transform().position(), {0, 0, 0}, 0.05f);  // the egg still comes
 }
 
 TEST(FactoryTest, AnEmptyPusherIsReportedByPathAndFieldAndTheSceneGoesOn) {
