@@ -153,6 +153,12 @@ const std::vector<Flag>& Flags() {
        [](Options& o, const std::string&) { o.stateHash = true; return std::string(); }},
       {"--autoplay", nullptr, "a bot plays the game (punches living enemies); prints a summary at exit",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+      {"--human-aim", "FILE", "with --autoplay: the bot aims like a player (spread, reaction delay, misses; config/human_aim.json) and prints its punches",
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("must not be empty");
+         o.humanAim = v;
+         return std::string();
+       }},
       {"--levels", "N", "stop once N levels have ended (won, lost or restarted)",
        [](Options& o, const std::string& v) {
          long long n = 0;

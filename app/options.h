@@ -38,6 +38,7 @@ struct Options {
   std::vector<std::string> abOverrides;             // PREFIX=VALUE, checked against the game's tests
   bool showcase = false;
   bool autoplay = false;
+  std::optional<std::filesystem::path> humanAim;   // the autoplay bot aims as this file says
   std::optional<long long> levels;                 // stop once this many levels have ended
   std::optional<std::filesystem::path> levelReport;  // measure the levels, write rankings and an order there
   bool watch = false;                              // --level: play new versions of its files as they are saved

@@ -133,6 +133,10 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     overrides.push_back(std::move(o));
   }
 
+  if (options.humanAim && !options.autoplay) {
+    err << "stretchy: --human-aim needs --autoplay, the bot it sets the aim of\n";
+    return 2;
+  }
   if (options.watch && !options.levelPath) {
     err << "stretchy: --watch needs --level PATH, the level to watch\n";
     return 2;
@@ -253,7 +257,17 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
       err << "stretchy: " << error << "\n";
       return 1;
     }
-    if (options.autoplay) scene.AddSystem<Autoplay>(scene);
+    if (options.autoplay && options.humanAim) {
+      std::string aimError;
+      const std::optional<HumanAim> aim = LoadHumanAim(*options.humanAim, &aimError);
+      if (!aim) {
+        err << "stretchy: --human-aim " << aimError << "\n";
+        return 2;
+      }
+      scene.AddSystem<Autoplay>(scene, *aim, options.seed.value_or(0));
+    } else if (options.autoplay) {
+      scene.AddSystem<Autoplay>(scene);
+    }
     if (options.watch) scene.AddSystem<LevelWatch>(scene, *engineSetup.resources, *options.levelPath);
   }
 
@@ -321,6 +335,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
         << " failed, " << totals.rewardLevels << " reward levels, " << totals.handChanges << " hand changes), "
         << totals.kills << " kills, " << t.frameCount() << " frames in " << wall << " s ("
         << (wall > 0 ? t.frameCount() / wall : 0.0) << " fps)\n";
+    if (options.humanAim)
+      if (const Autoplay* bot = scene.GetSystem<Autoplay>()) out << "autoplay: " << bot->punches() << " punches\n";
   }
   if (options.stateHash) out << "stretchy: state hash " << stateHash << "\n";
   out << "stretchy: ran " << t.frameCount() << " frames, " << t.unscaledTimeAsDouble() << " s of game clock\n";

@@ -1,6 +1,9 @@
 #include "game/autoplay/autoplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
@@ -30,6 +33,75 @@ engine::Vector3 Chest(const Enemy& enemy) {
   return enemy.transform().position() + engine::Vector3(0, 1.0f, 0);
 }
 }  // namespace
+
+std::optional<HumanAim> LoadHumanAim(const std::filesystem::path& file, std::string* error) {
+  const std::string name = file.string();
+  std::ifstream in(file);
+  if (!in) {
+    *error = name + ": cannot be read";
+    return std::nullopt;
+  }
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false, true);
+  if (j.is_discarded() || !j.is_object()) {
+    *error = name + ": not a JSON object";
+    return std::nullopt;
+  }
+  HumanAim aim;
+  struct Number {
+    const char* key;
+    float* value;
+    float lo, hi;
+  };
+  const Number numbers[] = {{"spread", &aim.spread, 0, 1},
+                            {"missRate", &aim.missRate, 0, 1},
+                            {"missDistance", &aim.missDistance, 0, 2}};
+  struct Whole {
+    const char* key;
+    int* value;
+  };
+  const Whole wholes[] = {{"reactionMinFrames", &aim.reactionMinFrames}, {"reactionMaxFrames", &aim.reactionMaxFrames}};
+  for (const auto& [key, value] : j.items()) {
+    if (key == "comment") continue;
+    bool known = false;
+    for (const Number& n : numbers)
+      if (key == n.key) {
+        known = true;
+        if (!value.is_number() || value.get<double>() < n.lo || value.get<double>() > n.hi) {
+          *error = name + ": \"" + key + "\" must be a number from " + std::to_string(n.lo) + " to " + std::to_string(n.hi);
+          return std::nullopt;
+        }
+        *n.value = value.get<float>();
+      }
+    for (const Whole& w : wholes)
+      if (key == w.key) {
+        known = true;
+        if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 600) {
+          *error = name + ": \"" + key + "\" must be a whole number from 0 to 600";
+          return std::nullopt;
+        }
+        *w.value = value.get<int>();
+      }
+    if (!known) {
+      *error = name + ": unknown key \"" + key + "\"";
+      return std::nullopt;
+    }
+  }
+  if (aim.reactionMinFrames > aim.reactionMaxFrames) {
+    *error = name + ": \"reactionMinFrames\" is above \"reactionMaxFrames\"";
+    return std::nullopt;
+  }
+  return aim;
+}
+
+engine::Vector2 Autoplay::DrawError(float screenHeight) {
+  std::normal_distribution<float> spread(0.0f, aim_->spread * screenHeight);
+  engine::Vector2 e(spread(random_), spread(random_));
+  if (std::uniform_real_distribution<float>(0, 1)(random_) < aim_->missRate) {
+    const float angle = std::uniform_real_distribution<float>(0, 6.2831853f)(random_);
+    e += engine::Vector2(std::cos(angle), std::sin(angle)) * (aim_->missDistance * screenHeight);
+  }
+  return e;
+}
 
 void Autoplay::TrackEnemies() {
   std::unordered_map<const Enemy*, Track> seen;
@@ -76,8 +148,15 @@ void Autoplay::OnUpdate() {
         const engine::Vector3 at = camera->WorldToScreenPoint(Lead(*enemy, kHoldFrames + kFlightFrames));
         // An enemy swung off the screen cannot be pressed on; another one may be.
         if (!onScreen(at)) continue;
-        x_ = at.x;
-        y_ = at.y;
+        if (aim_) {
+          // A player takes a moment to react, then presses near the aim, not on it.
+          if (reaction_ < 0)
+            reaction_ = std::uniform_int_distribution<int>(aim_->reactionMinFrames, aim_->reactionMaxFrames)(random_);
+          if (reaction_-- > 0) return;
+          error_ = DrawError(screen.y);
+        }
+        x_ = at.x + error_.x;
+        y_ = at.y + error_.y;
         input->QueuePointer({engine::PointerEvent::Type::Down, 0, {x_, y_}});
         state_ = State::Holding;
         frames_ = kHoldFrames;
@@ -92,9 +171,9 @@ void Autoplay::OnUpdate() {
         const auto it = tracks_.find(target_);
         if (camera && it != tracks_.end()) {
           const engine::Vector3 at = camera->WorldToScreenPoint(Lead(*it->first, frames_ + kFlightFrames));
-          if (onScreen(at) && (at.x != x_ || at.y != y_)) {
-            x_ = at.x;
-            y_ = at.y;
+          if (onScreen(at) && (at.x + error_.x != x_ || at.y + error_.y != y_)) {
+            x_ = at.x + error_.x;
+            y_ = at.y + error_.y;
             input->QueuePointer({engine::PointerEvent::Type::Move, 0, {x_, y_}});
           }
         }
@@ -102,6 +181,7 @@ void Autoplay::OnUpdate() {
       }
       input->QueuePointer({engine::PointerEvent::Type::Up, 0, {x_, y_}});
       ++punches_;
+      reaction_ = -1;
       state_ = State::Waiting;
       frames_ = kWaitFrames;
       target_ = nullptr;

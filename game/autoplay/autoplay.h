@@ -6,6 +6,10 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
 #include <unordered_map>
 
 #include "engine/core/scene_system.h"
@@ -17,9 +21,23 @@ class Scene;
 }
 class Enemy;
 
+// Aim like a player's, for difficulty runs (config/human_aim.json): without it the bot is exact.
+struct HumanAim {
+  float spread = 0.02f;          // standard deviation of the press around the aimed point, in screen heights
+  int reactionMinFrames = 12;    // frames from a target being chosen to the press, drawn evenly
+  int reactionMaxFrames = 24;
+  float missRate = 0.1f;         // chance that a press goes wide
+  float missDistance = 0.15f;    // how far a wide press lands from the aimed point, in screen heights
+};
+// Reads the settings file; nullopt and `error` naming the file and key when it is not valid.
+std::optional<HumanAim> LoadHumanAim(const std::filesystem::path& file, std::string* error);
+
 class Autoplay : public engine::SceneSystem {
  public:
   explicit Autoplay(engine::Scene& scene) : scene_(scene), windows_(scene) {}
+  // Aims as `aim` says, its draws seeded by `seed`, so a headless run repeats.
+  Autoplay(engine::Scene& scene, const HumanAim& aim, std::uint32_t seed)
+      : scene_(scene), windows_(scene), aim_(aim), random_(seed) {}
 
   int punches() const { return punches_; }
 
@@ -37,6 +55,8 @@ class Autoplay : public engine::SceneSystem {
   // steps do not fall on every frame, so one frame's movement alone is jumpy).
   engine::Vector3 Lead(const Enemy& enemy, int frames) const;
   void TrackEnemies();
+  // The aim's error of the next press, in pixels: a spread, and now and then a miss.
+  engine::Vector2 DrawError(float screenHeight);
 
   engine::Scene& scene_;
   WindowPlayer windows_;
@@ -44,6 +64,10 @@ class Autoplay : public engine::SceneSystem {
   int frames_ = 0;
   int punches_ = 0;
   float x_ = 0, y_ = 0;
+  std::optional<HumanAim> aim_;
+  std::mt19937 random_;
+  int reaction_ = -1;  // frames left before a human press; -1 when no target is being reacted to
+  engine::Vector2 error_{0, 0};
   const Enemy* target_ = nullptr;  // the pressed-on enemy; only compared, never followed
   std::unordered_map<const Enemy*, Track> tracks_;  // the living enemies of this frame
 };

@@ -115,6 +115,9 @@ TEST(RunTest, BadRunFilesAreUsageErrors) {
   std::ofstream(dir / "huge_device.json") << R"({"dpi": 1e400})";
   std::ofstream(dir / "huge_input.json") << R"([{"frame": 3, "up": [1e400, 2]}])";
   std::ofstream(dir / "huge_sdk.json") << "{\n  \"ads\": {\"fillRate\": 1e400}}";
+  std::ofstream(dir / "aim_key.json") << R"({"spred": 0.1})";
+  std::ofstream(dir / "aim_range.json") << R"({"missRate": 2})";
+  std::ofstream(dir / "aim_order.json") << R"({"reactionMinFrames": 30, "reactionMaxFrames": 10})";
   struct Case {
     std::string args;
     const char* mentions;
@@ -128,12 +131,36 @@ TEST(RunTest, BadRunFilesAreUsageErrors) {
       {"--sdk " + (dir / "huge_sdk.json").string(), "huge_sdk.json: not valid JSON: line 2, column 23: number overflow"},
       {"--screenshot nope", "--screenshot"},
       {"--ab NoEquals", "--ab"},
+      {"--autoplay --human-aim " + (dir / "aim_key.json").string(), "aim_key.json: unknown key \"spred\""},
+      {"--autoplay --human-aim " + (dir / "aim_range.json").string(), "aim_range.json: \"missRate\" must be a number from 0"},
+      {"--autoplay --human-aim " + (dir / "aim_order.json").string(), "\"reactionMinFrames\" is above"},
+      {"--autoplay --human-aim " + (dir / "absent.json").string(), "absent.json: cannot be read"},
+      {"--human-aim " + (dir / "aim_key.json").string(), "--human-aim needs --autoplay"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const Result r = RunStretchy("--headless --frames 1 --data-dir " + (dir / "data").string() + " " + c.args);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find(c.mentions), std::string::npos) << r.output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The aim file decides whether the bot lands its punches: exact and at once it clears the first
+// level, always wide of the mark it never does.
+TEST(RunTest, HumanAimMissesAsItsFileSays) {
+  const auto dir = FreshDir("human_aim");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "exact.json") << R"({"spread": 0, "missRate": 0, "reactionMinFrames": 0, "reactionMaxFrames": 0})";
+  std::ofstream(dir / "wide.json") << R"({"spread": 0, "missRate": 1, "missDistance": 2})";
+  for (const auto& [file, won] : {std::pair{"exact.json", true}, std::pair{"wide.json", false}}) {
+    SCOPED_TRACE(file);
+    const Result r = RunStretchy("--headless --autoplay --level Levels/level_001 --levels 1 --seconds 10 --seed 3 --data-dir " +
+                                 (dir / "data").string() + " --human-aim " + (dir / file).string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(won ? "(1 won" : "(0 won"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("punches\n"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir / "data");
   }
   std::filesystem::remove_all(dir);
 }
