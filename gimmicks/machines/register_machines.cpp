@@ -1,6 +1,7 @@
 #include "gimmicks/machines/register_machines.h"
 
 #include "engine/core/type_builder.h"
+#include "gimmicks/machines/games.h"
 #include "gimmicks/machines/homing_camera.h"
 #include "gimmicks/machines/machines.h"
 
@@ -20,4 +21,8 @@ void RegisterMachinesTypes() {
   r.RegisterComponent<Sit>("Sit");
   r.RegisterComponent<Loop>("Loop");
   r.RegisterComponent<HomingCamera>("HomingCamera");
+  r.RegisterComponent<Circle>("Circle");
+  r.RegisterComponent<GimiicButton>("GimiicButton");
+  r.RegisterComponent<Buzzer>("Buzzer");
+  r.RegisterComponent<TicTacToe>("TicTacToe");
 }
