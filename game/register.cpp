@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/autoplay/register_autoplay.h"
 #include "game/cinema/register_cinema.h"
 #include "game/data/register_data.h"
 #include "game/effects/register_effects.h"
@@ -24,4 +25,5 @@ void RegisterGameTypes() {
   RegisterEffectTypes();
   RegisterWindowTypes();
   RegisterCinemaTypes();
+  RegisterAutoplayTypes();
 }

@@ -1,5 +1,6 @@
 #include "gimmicks/register.h"
 
+#include "gimmicks/broadcast/register_broadcast.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
 #include "gimmicks/reactions/register_reactions.h"
@@ -8,4 +9,5 @@ void RegisterGimmickTypes() {
   RegisterPendulumTypes();
   RegisterReactionsTypes();
   RegisterMachinesTypes();
+  RegisterBroadcastTypes();
 }

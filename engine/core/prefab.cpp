@@ -134,6 +134,11 @@ class Builder {
     Claim(node, go, where);
     ReadCommon(node, go, where);
 
+    AddComponentsAndChildren(node, go, where);
+    return &go;
+  }
+
+  void AddComponentsAndChildren(const Json& node, GameObject& go, const std::string& where) {
     if (node.contains("components")) {
       const Json& comps = node["components"];
       if (!comps.is_array()) {
@@ -152,7 +157,6 @@ class Builder {
         for (const Json& child : children) Node(child, &go.transform(), where);
       }
     }
-    return &go;
   }
 
   void AddComponent(GameObject& go, const Json& c, const std::string& where, std::size_t index) {
@@ -192,7 +196,8 @@ class Builder {
   }
 
   GameObject* Instance(const Json& node, Transform* parent, const std::string& parentWhere) {
-    static const std::set<std::string> keys = {"prefab", "name", "id", "active", "layer", "tag", "transform", "overrides"};
+    static const std::set<std::string> keys = {"prefab",    "name",      "id",       "active", "layer",
+                                               "tag",       "transform", "overrides", "components", "children"};
     const Json& pathJson = node["prefab"];
     const std::string path = pathJson.is_string() ? pathJson.get<std::string>() : "";
     std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
@@ -220,6 +225,8 @@ class Builder {
     Claim(node, inst, where);
     ReadCommon(node, inst, where);
     if (node.contains("overrides")) overrides_.push_back({&inst, &node["overrides"], where});
+    // Components and children of the level's own, added to the copy's root after the template's.
+    AddComponentsAndChildren(node, inst, where);
     return &inst;
   }
 

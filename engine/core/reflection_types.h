@@ -35,6 +35,15 @@ struct FieldInfo {
   std::function<void(void* dst, const void* src, CopyContext& ctx)> copy;
 };
 
+// A problem with one field of a placed component that still lets the content load (a reference
+// left empty or aimed at the wrong kind of object): the component reports it at start and then does
+// nothing, and --validate-assets lists it. `field` is the field's name, with an index or a record
+// field where it sits inside one ("_moveSettings[1]._ease").
+struct FieldProblem {
+  std::string field;
+  std::string problem;
+};
+
 struct MethodInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
@@ -49,6 +58,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;                       // own fields, after the base's
   std::vector<MethodInfo> methods;
   const TypeInfo* base = nullptr;
+  // Components: adds the problems of a placed component's fields (FieldProblem); may be empty.
+  std::function<void(const Component&, std::vector<FieldProblem>&)> check;
   // Records: cast an Object-free pointer; components: from the Component base.
   std::function<void*(Component&)> fromComponent;
 

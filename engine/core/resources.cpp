@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/debug.h"
+#include "engine/core/field_check.h"
 #include "engine/core/file_io.h"
 #include "engine/core/json_asset.h"
 #include "engine/core/json_read.h"
@@ -322,7 +323,8 @@ std::vector<std::string> Resources::ValidateAll() {
         problems.insert(problems.end(), it->second.begin(), it->second.end());
         continue;
       }
-      LoadPrefabFile(path, &problems);
+      // Settings that load but leave a component idle (field_check.h) are problems too.
+      if (GameObject* root = LoadPrefabFile(path, &problems)) CheckTree(*root, path + kPrefabExtension, problems);
       continue;
     }
     bool known = false;

@@ -73,6 +73,14 @@ class TypeBuilder {
     return *this;
   }
 
+  // The component's own field problems (see FieldProblem); a registered base's check runs first.
+  TypeBuilder& Check(std::function<void(const T&, std::vector<FieldProblem>&)> fn) {
+    info_.check = [fn = std::move(fn)](const Component& c, std::vector<FieldProblem>& out) {
+      fn(dynamic_cast<const T&>(c), out);
+    };
+    return *this;
+  }
+
   // Fields and operations of a registered base type come first.
   template <class B>
     requires std::is_base_of_v<B, T>

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "game/autoplay/autoplay_target.h"
 #include "game/enemy/enemy.h"
 #include "game/level/level.h"
 #include "game/main/main.h"
@@ -28,10 +30,8 @@ std::vector<Enemy*> EnemiesOf(const Level& level) {
   return out;
 }
 
-engine::Vector3 Chest(const Enemy& enemy) {
-  // About a metre above the feet.
-  return enemy.transform().position() + engine::Vector3(0, 1.0f, 0);
-}
+// An enemy is pressed on about a metre above its feet, at its chest.
+const engine::Vector3 kChest{0, 1.0f, 0};
 }  // namespace
 
 std::optional<HumanAim> LoadHumanAim(const std::filesystem::path& file, std::string* error) {
@@ -103,36 +103,57 @@ engine::Vector2 Autoplay::DrawError(float screenHeight) {
   return e;
 }
 
-void Autoplay::TrackEnemies() {
-  std::unordered_map<const Enemy*, Track> seen;
-  if (Level* level = Main::instance->level.get())
-    for (Enemy* enemy : EnemiesOf(*level)) {
-      if (enemy->killed) continue;
+
+std::vector<Autoplay::Target> Autoplay::Targets(Level& level) {
+  std::vector<Target> targets;
+  const double levelTime = scene_.time().timeAsDouble() - levelStart_;
+  std::vector<AutoplayTarget*> markers;
+  for (AutoplayTarget* m : level.gameObject().GetComponentsInChildren<AutoplayTarget>())
+    if (m->enabled() && m->strikes > struck_[m] && levelTime >= m->after) markers.push_back(m);
+  std::stable_sort(markers.begin(), markers.end(),
+                   [](const AutoplayTarget* a, const AutoplayTarget* b) { return a->order < b->order; });
+  for (AutoplayTarget* m : markers) targets.push_back({&m->transform(), m->offset, m, m->pause});
+  for (Enemy* enemy : EnemiesOf(level))
+    if (!enemy->killed) targets.push_back({&enemy->transform(), kChest, nullptr, 0});
+  return targets;
+}
+
+void Autoplay::TrackTargets(Level* level) {
+  std::unordered_map<const engine::Transform*, Track> seen;
+  if (level)
+    for (const Target& target : Targets(*level)) {
       Track t;
-      if (const auto it = tracks_.find(enemy); it != tracks_.end()) t = it->second;
-      std::rotate(t.chest.begin(), t.chest.begin() + 1, t.chest.end());
-      t.chest.back() = Chest(*enemy);
+      if (const auto it = tracks_.find(target.transform); it != tracks_.end()) t = it->second;
+      std::rotate(t.aim.begin(), t.aim.begin() + 1, t.aim.end());
+      t.aim.back() = target.transform->position() + target.offset;
       t.count = std::min(t.count + 1, kTrackFrames + 1);
-      seen.emplace(enemy, t);
+      seen.emplace(target.transform, t);
     }
   tracks_.swap(seen);
 }
 
-engine::Vector3 Autoplay::Lead(const Enemy& enemy, int frames) const {
-  const auto it = tracks_.find(&enemy);
-  if (it == tracks_.end()) return Chest(enemy);
+engine::Vector3 Autoplay::Lead(const Target& target, int frames) const {
+  const auto it = tracks_.find(target.transform);
+  if (it == tracks_.end()) return target.transform->position() + target.offset;
   const Track& t = it->second;
-  const engine::Vector3& now = t.chest.back();
+  const engine::Vector3& now = t.aim.back();
   if (t.count < 2) return now;
   const int span = t.count - 1;
-  const engine::Vector3 perFrame = (now - t.chest[t.chest.size() - 1 - span]) / static_cast<float>(span);
+  const engine::Vector3 perFrame = (now - t.aim[t.aim.size() - 1 - span]) / static_cast<float>(span);
   return now + perFrame * static_cast<float>(frames);
 }
 
 void Autoplay::OnUpdate() {
   engine::Input* input = scene_.GetSystem<engine::Input>();
   if (!input || !Main::instance) return;
-  TrackEnemies();
+  Level* level = Main::instance->level.get();
+  if (level != level_) {
+    // A new level (or the same one again): its clock and its markers start afresh.
+    level_ = level;
+    levelStart_ = scene_.time().timeAsDouble();
+    struck_.clear();
+  }
+  TrackTargets(level);
   engine::Camera* camera = engine::Camera::main(scene_);
   const engine::Vector2 screen = input->screenSize();
   auto onScreen = [&](const engine::Vector3& p) {
@@ -141,12 +162,11 @@ void Autoplay::OnUpdate() {
   switch (state_) {
     case State::Idle: {
       if (windows_.Step(*input)) return;  // the hand windows come first, as for a person
-      Level* level = Main::instance->level.get();
       if (!level || !camera || level->Completed() || level->Dead()) return;
-      for (Enemy* enemy : EnemiesOf(*level)) {
-        if (enemy->killed) continue;
-        const engine::Vector3 at = camera->WorldToScreenPoint(Lead(*enemy, kHoldFrames + kFlightFrames));
-        // An enemy swung off the screen cannot be pressed on; another one may be.
+      if (scene_.time().timeAsDouble() < resumeAt_) return;
+      for (const Target& target : Targets(*level)) {
+        const engine::Vector3 at = camera->WorldToScreenPoint(Lead(target, kHoldFrames + kFlightFrames));
+        // A target swung off the screen cannot be pressed on; another one may be.
         if (!onScreen(at)) continue;
         if (aim_) {
           // A player takes a moment to react, then presses near the aim, not on it.
@@ -160,7 +180,7 @@ void Autoplay::OnUpdate() {
         input->QueuePointer({engine::PointerEvent::Type::Down, 0, {x_, y_}});
         state_ = State::Holding;
         frames_ = kHoldFrames;
-        target_ = enemy;
+        target_ = target;
         return;
       }
       return;
@@ -168,9 +188,8 @@ void Autoplay::OnUpdate() {
     case State::Holding:
       if (--frames_ > 0) {
         // Keep the aim on a moving target; the last move before the release sets the marker.
-        const auto it = tracks_.find(target_);
-        if (camera && it != tracks_.end()) {
-          const engine::Vector3 at = camera->WorldToScreenPoint(Lead(*it->first, frames_ + kFlightFrames));
+        if (camera && tracks_.count(target_.transform)) {
+          const engine::Vector3 at = camera->WorldToScreenPoint(Lead(target_, frames_ + kFlightFrames));
           if (onScreen(at) && (at.x + error_.x != x_ || at.y + error_.y != y_)) {
             x_ = at.x + error_.x;
             y_ = at.y + error_.y;
@@ -182,9 +201,13 @@ void Autoplay::OnUpdate() {
       input->QueuePointer({engine::PointerEvent::Type::Up, 0, {x_, y_}});
       ++punches_;
       reaction_ = -1;
+      if (target_.marker) {
+        ++struck_[target_.marker];
+        resumeAt_ = scene_.time().timeAsDouble() + target_.pause;
+      }
       state_ = State::Waiting;
       frames_ = kWaitFrames;
-      target_ = nullptr;
+      target_ = {};
       return;
     case State::Waiting:
       if (--frames_ <= 0) state_ = State::Idle;

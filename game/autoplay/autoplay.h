@@ -1,7 +1,8 @@
 // Autoplay: a bot that plays as a person would, for the headless demo and soak runs. It presses on
 // a living enemy's body, holds a few frames, releases, and waits for the fist to come back. Moving
 // enemies (walkers, swinging chains) are led: the press follows the point where the enemy will be
-// when the fist arrives, judged from its movement over the last few frames.
+// when the fist arrives, judged from its movement over the last few frames. Objects the level
+// marks with an AutoplayTarget (buttons, bombs, targets on paths) are struck first, as marked.
 // The hand windows it uses by taps, as a person would (WindowPlayer).
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/scene_system.h"
 #include "engine/math/math.h"
@@ -19,7 +21,11 @@
 namespace engine {
 class Scene;
 }
-class Enemy;
+class AutoplayTarget;
+class Level;
+namespace engine {
+class Transform;
+}
 
 // Aim like a player's, for difficulty runs (config/human_aim.json): without it the bot is exact.
 struct HumanAim {
@@ -45,16 +51,26 @@ class Autoplay : public engine::SceneSystem {
 
  private:
   enum class State { Idle, Holding, Waiting };
-  // Chest positions of an enemy over the last kTrackFrames + 1 frames, newest last.
+  // Aim points of a target (an enemy's chest, a marked object) over the last kTrackFrames + 1
+  // frames, newest last.
   static constexpr int kTrackFrames = 3;
   struct Track {
-    std::array<engine::Vector3, kTrackFrames + 1> chest{};
+    std::array<engine::Vector3, kTrackFrames + 1> aim{};
     int count = 0;
   };
-  // Where the enemy's chest will be `frames` frames from now at its recent average speed (physics
-  // steps do not fall on every frame, so one frame's movement alone is jumpy).
-  engine::Vector3 Lead(const Enemy& enemy, int frames) const;
-  void TrackEnemies();
+  // Something to press on: the object and its aim point's offset from its position.
+  struct Target {
+    const engine::Transform* transform = nullptr;
+    engine::Vector3 offset{0, 0, 0};
+    const AutoplayTarget* marker = nullptr;  // null for an enemy; only compared
+    float pause = 0;                         // the marker's extra wait after the strike
+  };
+  // Where the target's aim point will be `frames` frames from now at its recent average speed
+  // (physics steps do not fall on every frame, so one frame's movement alone is jumpy).
+  engine::Vector3 Lead(const Target& target, int frames) const;
+  // The marked objects due now, in strike order, then the living enemies.
+  std::vector<Target> Targets(Level& level);
+  void TrackTargets(Level* level);
   // The aim's error of the next press, in pixels: a spread, and now and then a miss.
   engine::Vector2 DrawError(float screenHeight);
 
@@ -68,6 +84,10 @@ class Autoplay : public engine::SceneSystem {
   std::mt19937 random_;
   int reaction_ = -1;  // frames left before a human press; -1 when no target is being reacted to
   engine::Vector2 error_{0, 0};
-  const Enemy* target_ = nullptr;  // the pressed-on enemy; only compared, never followed
-  std::unordered_map<const Enemy*, Track> tracks_;  // the living enemies of this frame
+  Target target_;  // the pressed-on target; only compared, never followed
+  std::unordered_map<const engine::Transform*, Track> tracks_;  // this frame's targets
+  const Level* level_ = nullptr;  // the level whose start levelStart_ holds; only compared
+  double levelStart_ = 0;
+  double resumeAt_ = 0;  // no press before this time (a marker's pause)
+  std::unordered_map<const AutoplayTarget*, int> struck_;  // strikes made on markers of this level
 };

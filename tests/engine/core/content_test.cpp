@@ -177,6 +177,31 @@ TEST_F(ContentTest, WritingBackIsAFixedPoint) {
   EXPECT_EQ(WritePrefab(*again, pathOf).dump(2), first.dump(2));
 }
 
+TEST_F(ContentTest, AnInstanceTakesComponentsAndChildrenOfTheLevelsOwn) {
+  assets.Write("Levels/room.prefab", R"({
+    "name": "Room",
+    "children": [{"prefab": "Props/Crate", "id": 1, "name": "Box",
+                  "components": [{"type": "Spinner", "id": 5, "fields": {"buddy": {"id": 6}, "target": {"id": 1, "path": "Lid"}}}],
+                  "children": [{"name": "Flag", "id": 6}],
+                  "overrides": [{"path": "Flag", "active": false}]}]
+  })");
+  GameObject* room = resources->LoadPrefab("Levels/room");
+  ASSERT_NE(room, nullptr);
+  GameObject& box = room->transform().Find("Box")->gameObject();
+  ASSERT_NE(box.GetComponent<Target>(), nullptr) << "the template's own component stays";
+  const Spinner& s = *box.GetComponent<Spinner>();
+  EXPECT_EQ(s.buddy.get(), &box.transform().Find("Flag")->gameObject());
+  EXPECT_FALSE(s.buddy->activeSelf()) << "overrides reach the added child";
+  EXPECT_EQ(s.target.get(), box.transform().Find("Lid")->gameObject().GetComponent<Target>());
+  EXPECT_EQ(resources->LoadPrefab("Props/Crate")->GetComponent<Spinner>(), nullptr) << "the template is untouched";
+
+  assets.Write("Levels/bad_room.prefab", R"({"children": [{"prefab": "Props/Crate", "components": 3, "children": {}}]})");
+  const auto problems = resources->ValidateAll();
+  for (const char* expected : {"Levels/bad_room.prefab: GameObject/Props/Crate: components: expected an array, got a number (3)",
+                               "Levels/bad_room.prefab: GameObject/Props/Crate: children: expected an array, got an object"})
+    EXPECT_NE(std::find(problems.begin(), problems.end(), expected), problems.end()) << expected;
+}
+
 TEST_F(ContentTest, InstantiatingALiveObjectRemapsInsideAndKeepsOutside) {
   GameObject& outside = scene.CreateGameObject("Outside");
   GameObject& root = scene.CreateGameObject("Root");

@@ -1,0 +1,47 @@
+// Field checks: the problems of a placed component's settings that leave the content loadable.
+//
+// A component whose reference must name a particular kind of object holds it as a loose
+// `Ref<Object>` (any object or component loads) and resolves it with As<T> at start; its type's
+// Check (TypeBuilder::Check) lists what is wrong. At start the component calls ReportFieldProblems
+// and does nothing when there is any, so one wrong reference costs its gimmick, never the level;
+// --validate-assets lists the same problems through CheckTree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/reflection_types.h"
+
+namespace engine {
+
+// The component itself when it is a T, else the first T on the game object it is or sits on.
+template <class T>
+T* As(const Ref<Object>& ref) {
+  Object* o = ref.get();
+  if (!o) return nullptr;
+  if (auto* direct = dynamic_cast<T*>(o)) return direct;
+  if (auto* go = dynamic_cast<GameObject*>(o)) return go->GetComponent<T>();
+  if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().GetComponent<T>();
+  return nullptr;
+}
+
+namespace detail {
+void AddReferenceProblem(const Ref<Object>& ref, bool resolved, bool optional, const std::type_info& type,
+                         std::string field, std::vector<FieldProblem>& out);
+}  // namespace detail
+
+// Adds "is not set" (unless optional) or "points at 'Path' which has no T".
+template <class T>
+void RequireRef(const Ref<Object>& ref, std::string field, std::vector<FieldProblem>& out, bool optional = false) {
+  detail::AddReferenceProblem(ref, As<T>(ref) != nullptr, optional, typeid(T), std::move(field), out);
+}
+
+// The problems of one component, its base types' checks first.
+std::vector<FieldProblem> CheckFields(const Component& component);
+// Logs each problem as one error "Object/Path: Type.field: problem"; true when there was any.
+bool ReportFieldProblems(const Component& component);
+// Every component of the tree, inactive parts too, as "file: Object/Path: Type.field: problem".
+void CheckTree(const GameObject& root, const std::string& file, std::vector<std::string>& out);
+
+}  // namespace engine

@@ -1,0 +1,4 @@
+// Registers the contact broadcasters for prefabs.
+#pragma once
+
+void RegisterBroadcastTypes();
