@@ -2,9 +2,6 @@
 // physics without gravity, and enemies built in code as small figures.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 #include "engine/core/scene.h"
@@ -16,24 +13,15 @@
 #include "game/level/enemy_parent.h"
 #include "game/level/level.h"
 #include "gimmicks/reactions/register_reactions.h"
+#include "tests/gimmicks/kit_scene.h"
 
 namespace reactions_test {
 
-inline void ExpectVectorNear(const engine::Vector3& a, const engine::Vector3& b, float tolerance) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using kit_test::ExpectVectorNear;
 
-struct ReactionScene {
-  engine::Scene scene;
-  engine::TweenManager& tweens = scene.AddSystem<engine::TweenManager>(scene);
-  engine::PhysicsWorld& world = scene.AddSystem<engine::PhysicsWorld>(scene);
-
+struct ReactionScene : kit_test::KitScene {
   ReactionScene() {
     RegisterReactionsTypes();
-    scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.02));
-    scene.time().setFixedDeltaTime(0.02f);
     world.setGravity({0, 0, 0});
   }
 
