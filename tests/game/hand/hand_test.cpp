@@ -4,9 +4,11 @@
 
 #include <functional>
 
+#include "engine/core/resources.h"
 #include "engine/fracture/fracture.h"
 #include "engine/physics/collision.h"
 #include "engine/render/renderer.h"
+#include "engine/register.h"
 #include "game/effects/markers.h"
 #include "game/effects/object_hit_effect.h"
 #include "game/enemy/enemy.h"
@@ -286,4 +288,26 @@ TEST(HandContact, PlainBodiesArePushedBreakablesShatterFragmentsAreSkippedGimmic
       }
     }
   }
+}
+
+// The shipped glass pane, struck by a real punch through the physics step: the fist is kinematic,
+// so the pane needs a body of its own for the contact to reach the hand at all.
+TEST(HandContact, AFistFlyingIntoTheShippedGlassPaneShattersIt) {
+  engine::RegisterEngineTypes();
+  RegisterGameTypes();
+  HandScene s;
+  auto& resources = s.scene.AddSystem<engine::Resources>(std::string(STRETCHY_SOURCE_DIR) + "/assets");
+  Hand& hand = s.BuildHand();
+  engine::GameObject* pane = resources.InstantiatePrefab("Props/GlassPane", s.scene);
+  ASSERT_NE(pane, nullptr);
+  pane->transform().setPosition({0, -0.6f, 3});  // the pane's middle on the fist's path
+  s.scene.Frame();
+  const Vector3 before = pane->transform().position();
+
+  hand.Grap();
+  hand.JustPointerUp({0, 0, 3 - 0.04f});  // the aim lands on the pane's face
+  ASSERT_TRUE(s.RunUntilEvent("extended"));
+  s.scene.RunFrames(2);
+  EXPECT_FALSE(pane->activeSelf()) << "shattered into fragments";
+  EXPECT_EQ(pane->transform().position(), before) << "it stood still until struck";
 }
