@@ -1,5 +1,8 @@
 #include "game/hand/hand.h"
 
+#include <algorithm>
+#include <cmath>
+#include <span>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -131,6 +134,7 @@ void Hand::JustPointerUp(const engine::Vector3& targetPos) {
   auto punch = std::make_shared<Punch>();
   punch->target = targetPos;
   punch->start = body->position();
+  punch->last = punch->start;
   const engine::Vector3 offset = targetPos - punch->start;
   const float distance = engine::Vec3::Magnitude(offset);
   const engine::Vector3 direction = distance > 1e-5f ? offset / distance : engine::Vector3(0, 0, 0);
@@ -174,6 +178,7 @@ void Hand::CollectHitEffects(Punch& punch, const engine::Vector3& direction, flo
 // follows, and the last step must see the fist at the target.
 void Hand::OutboundStep(Punch& punch, const engine::Vector3& fist) {
   syncArm = true;
+  StrikeBreakableOnTheWay(punch, fist);
   if (punch.pending.empty() || !resetTransform) return;
   const float travelled = engine::Vec3::Distance(fist, resetTransform->position());
   std::vector<PendingHitEffect> left;
@@ -185,6 +190,36 @@ void Hand::OutboundStep(Punch& punch, const engine::Vector3& fist) {
     }
   }
   punch.pending = std::move(left);
+}
+
+// One outbound step carries the fist further than a pane of glass is thick, and a kinematic body
+// only touches what it overlaps after the step: a breakable the fist sweeps through is struck.
+void Hand::StrikeBreakableOnTheWay(Punch& punch, const engine::Vector3& fist) {
+  const engine::Vector3 from = punch.last;
+  punch.last = fist;
+  const auto* sphere = dynamic_cast<const engine::SphereCollider*>(collider.get());
+  engine::PhysicsWorld* world = engine::Physics::Find(scene());
+  const engine::Vector3 path = fist - from;
+  const float length = engine::Vec3::Magnitude(path);
+  if (!sphere || !sphere->enabled() || !world || length < 1e-5f) return;
+  const engine::Vector3 scale = sphere->transform().lossyScale();
+  const float radius =
+      sphere->radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  engine::RaycastHit hit;
+  if (!world->SphereCast(from, radius, path / length, hit, length, nonPlayerLayerMask)) return;
+  engine::Rigidbody* body = hit.rigidbody.get();
+  engine::Collider* other = hit.collider.get();
+  if (!body || !other || !body->GetComponent<Breakable>()) return;
+  engine::ContactPoint point;
+  point.point = hit.point;
+  point.normal = hit.normal;
+  engine::Collision collision;
+  collision.collider = other;
+  collision.rigidbody = body;
+  collision.gameObject = &body->gameObject();
+  collision.thisCollider = collider.get();
+  collision.contacts = std::span<const engine::ContactPoint>(&point, 1);
+  OnFistCollision(collision);
 }
 
 void Hand::OutboundComplete(const Punch& punch) {

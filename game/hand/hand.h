@@ -111,11 +111,13 @@ class Hand : public HandPunchEvents {
   struct Punch {
     engine::Vector3 target{0, 0, 0};
     engine::Vector3 start{0, 0, 0};
+    engine::Vector3 last{0, 0, 0};  // where the previous outbound step put the fist
     std::vector<PendingHitEffect> pending;
   };
 
   void CollectHitEffects(Punch& punch, const engine::Vector3& direction, float distance);
   void OutboundStep(Punch& punch, const engine::Vector3& fist);
+  void StrikeBreakableOnTheWay(Punch& punch, const engine::Vector3& fist);
   void OutboundComplete(const Punch& punch);
   void ReturnComplete();
   void UpdateArm();

@@ -290,24 +290,31 @@ TEST(HandContact, PlainBodiesArePushedBreakablesShatterFragmentsAreSkippedGimmic
   }
 }
 
-// The shipped glass pane, struck by a real punch through the physics step: the fist is kinematic,
-// so the pane needs a body of its own for the contact to reach the hand at all.
+// The shipped glass pane, struck by a real punch through the physics step. The fist is kinematic,
+// so the pane needs a body of its own for a contact; and one outbound step moves the fist further
+// than the pane is thick, so a punch aimed past it must strike it on the way.
 TEST(HandContact, AFistFlyingIntoTheShippedGlassPaneShattersIt) {
   engine::RegisterEngineTypes();
   RegisterGameTypes();
-  HandScene s;
-  auto& resources = s.scene.AddSystem<engine::Resources>(std::string(STRETCHY_SOURCE_DIR) + "/assets");
-  Hand& hand = s.BuildHand();
-  engine::GameObject* pane = resources.InstantiatePrefab("Props/GlassPane", s.scene);
-  ASSERT_NE(pane, nullptr);
-  pane->transform().setPosition({0, -0.6f, 3});  // the pane's middle on the fist's path
-  s.scene.Frame();
-  const Vector3 before = pane->transform().position();
+  struct Case {
+    const char* name;
+    float aimZ;
+  };
+  for (const Case c : {Case{"aimed at its face", 3 - 0.04f}, Case{"aimed at what stands behind it", 6}}) {
+    SCOPED_TRACE(c.name);
+    HandScene s;
+    auto& resources = s.scene.AddSystem<engine::Resources>(std::string(STRETCHY_SOURCE_DIR) + "/assets");
+    Hand& hand = s.BuildHand();
+    engine::GameObject* pane = resources.InstantiatePrefab("Props/GlassPane", s.scene);
+    ASSERT_NE(pane, nullptr);
+    pane->transform().setPosition({0, -0.6f, 3});  // the pane's middle on the fist's path
+    s.scene.Frame();
+    const Vector3 before = pane->transform().position();
 
-  hand.Grap();
-  hand.JustPointerUp({0, 0, 3 - 0.04f});  // the aim lands on the pane's face
-  ASSERT_TRUE(s.RunUntilEvent("extended"));
-  s.scene.RunFrames(2);
-  EXPECT_FALSE(pane->activeSelf()) << "shattered into fragments";
-  EXPECT_EQ(pane->transform().position(), before) << "it stood still until struck";
+    hand.Grap();
+    hand.JustPointerUp({0, 0, c.aimZ});
+    ASSERT_TRUE(s.RunUntilEvent("extended"));
+    EXPECT_FALSE(pane->activeSelf()) << "shattered into fragments";
+    EXPECT_EQ(pane->transform().position(), before) << "it stood still until struck";
+  }
 }
