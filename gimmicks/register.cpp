@@ -1,6 +1,7 @@
 #include "gimmicks/register.h"
 
 #include "gimmicks/broadcast/register_broadcast.h"
+#include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
 #include "gimmicks/reactions/register_reactions.h"
@@ -10,4 +11,5 @@ void RegisterGimmickTypes() {
   RegisterReactionsTypes();
   RegisterMachinesTypes();
   RegisterBroadcastTypes();
+  RegisterListenersTypes();
 }

@@ -27,6 +27,13 @@ struct KitScene {
     scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.02));
     scene.time().setFixedDeltaTime(0.02f);
   }
+
+  double Now() { return scene.time().timeAsDouble(); }
+  // Frames until `seconds` more of game time have passed.
+  void RunSeconds(double seconds) {
+    const double end = Now() + seconds - 1e-6;
+    while (Now() < end) scene.Frame();
+  }
 };
 
 }  // namespace kit_test

@@ -1,0 +1,4 @@
+// Registers the hand and death listeners for prefabs.
+#pragma once
+
+void RegisterListenersTypes();

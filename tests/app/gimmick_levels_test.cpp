@@ -1,0 +1,74 @@
+// The gimmick levels, played by the real executable: the bot wins each, and untouched each one's
+// gimmicks leave every enemy standing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "run_stretchy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+nlohmann::json PlayGimmickLevel(const std::string& level, const std::string& flags) {
+  const auto dir = fs::temp_directory_path() / ("stretchy-test-gimmick-" + level + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const app_test::CommandResult r = app_test::RunStretchy("--headless --level Levels/" + level + " " + flags +
+                                                         " --data-dir " + dir.string() + " --report " +
+                                                         (dir / "report.json").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // No gimmick reported a problem with its settings.
+  std::ifstream log(dir / "logs/player.jsonl");
+  for (std::string line; std::getline(log, line);) {
+    const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_NE(entry.value("type", ""), "error") << line;
+  }
+  std::ifstream in(dir / "report.json");
+  nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  fs::remove_all(dir);
+  return report;
+}
+
+struct GimmickLevel {
+  const char* name;
+  int enemies;
+};
+// Doors and gates opening on deaths, platforms dropping.
+const GimmickLevel kGimmickLevels[] = {{"level_017", 3}, {"level_018", 3}};
+
+}  // namespace
+
+TEST(GimmickLevelsTest, AutoplayWinsEachOfThem) {
+  for (const GimmickLevel& l : kGimmickLevels) {
+    SCOPED_TRACE(l.name);
+    const nlohmann::json report = PlayGimmickLevel(l.name, "--autoplay --levels 1 --seconds 120");
+    ASSERT_TRUE(report.contains("levels")) << report.dump();
+    const auto& level = report["levels"][0];
+    EXPECT_EQ(level["result"], "completed") << level.dump();
+    EXPECT_EQ(level["kills"], l.enemies);
+    EXPECT_LT(level["seconds"].get<double>(), 60.0);
+  }
+}
+
+TEST(GimmickLevelsTest, NoGimmickKillsAnEnemyByItself) {
+  for (const GimmickLevel& l : kGimmickLevels) {
+    SCOPED_TRACE(l.name);
+    const nlohmann::json report = PlayGimmickLevel(l.name, "--seconds 8");
+    ASSERT_TRUE(report.contains("levels")) << report.dump();
+    EXPECT_EQ(report["levels"][0]["result"], "unfinished");
+    EXPECT_EQ(report["totals"]["kills"], 0);
+  }
+}
+
+TEST(GimmickLevelsTest, TheMainTablePlaysThemRightAfterTheFirstLevels) {
+  std::ifstream in(fs::path(STRETCHY_SOURCE_DIR) / "assets/LevelTables/LevelTable_A.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  // Right after the first levels, before the chain reactions.
+  EXPECT_NE(text.str().find("level_016\nlevel_017\nlevel_018\nlevel_022\n"), std::string::npos) << text.str();
+}
