@@ -1,5 +1,8 @@
 #include "vfx/register.h"
 
+#include "vfx/face/register_face.h"
+
 void RegisterVfxTypes() {
   // Each kit of vfx/ adds its Register<Kit>Types() call here.
+  RegisterFaceTypes();
 }

@@ -227,7 +227,20 @@ class Builder {
     if (node.contains("overrides")) overrides_.push_back({&inst, &node["overrides"], where});
     // Components and children of the level's own, added to the copy's root after the template's.
     AddComponentsAndChildren(node, inst, where);
+    AddAtOverridePaths(node, inst, where);
     return &inst;
+  }
+
+  // Components and children an override adds to an object deeper in the copy (an effect on an
+  // eye, a symbol on the head). A path that names nothing is reported with the override.
+  void AddAtOverridePaths(const Json& node, GameObject& inst, const std::string& where) {
+    if (!node.contains("overrides") || !node["overrides"].is_array()) return;
+    for (const Json& o : node["overrides"]) {
+      if (!o.is_object() || (!o.contains("components") && !o.contains("children"))) continue;
+      const std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : "";
+      if (Transform* t = inst.transform().Find(path))
+        AddComponentsAndChildren(o, t->gameObject(), path.empty() ? where : where + "/" + path);
+    }
   }
 
   void ReadFields(const PendingFields& p) {
@@ -258,7 +271,7 @@ class Builder {
       }
       for (auto it = o.begin(); it != o.end(); ++it)
         if (it.key() != "path" && it.key() != "component" && it.key() != "fields" && it.key() != "active" &&
-            it.key() != "transform")
+            it.key() != "transform" && it.key() != "components" && it.key() != "children")
           ctx_.Error("unknown key '" + it.key() + "' of an override");
       std::string path;
       if (o.contains("path")) {

@@ -195,10 +195,32 @@ TEST_F(ContentTest, AnInstanceTakesComponentsAndChildrenOfTheLevelsOwn) {
   EXPECT_EQ(s.target.get(), box.transform().Find("Lid")->gameObject().GetComponent<Target>());
   EXPECT_EQ(resources->LoadPrefab("Props/Crate")->GetComponent<Spinner>(), nullptr) << "the template is untouched";
 
+  // An override adds to an object deeper in the copy; its additions take ids and are referenced.
+  assets.Write("Levels/deep_room.prefab", R"({
+    "name": "Room",
+    "children": [{"prefab": "Props/Crate", "id": 1, "name": "Box",
+                  "overrides": [{"path": "Lid", "components": [{"type": "Spinner", "fields": {"buddy": {"id": 7}}}],
+                                 "children": [{"name": "Knob", "id": 7}]},
+                                {"path": "Lid/Knob", "active": false}]}]
+  })");
+  GameObject* deep = resources->LoadPrefab("Levels/deep_room");
+  ASSERT_NE(deep, nullptr);
+  GameObject& lid = deep->transform().Find("Box/Lid")->gameObject();
+  ASSERT_NE(lid.GetComponent<Spinner>(), nullptr);
+  EXPECT_NE(lid.GetComponent<Target>(), nullptr) << "the template's own component stays";
+  Transform* knob = lid.transform().Find("Knob");
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(lid.GetComponent<Spinner>()->buddy.get(), &knob->gameObject());
+  EXPECT_FALSE(knob->gameObject().activeSelf()) << "a later override reaches the added child";
+  EXPECT_EQ(resources->LoadPrefab("Props/Crate")->transform().Find("Lid/Knob"), nullptr) << "the template is untouched";
+
   assets.Write("Levels/bad_room.prefab", R"({"children": [{"prefab": "Props/Crate", "components": 3, "children": {}}]})");
+  assets.Write("Levels/bad_deep_room.prefab",
+               R"({"children": [{"prefab": "Props/Crate", "overrides": [{"path": "Nope", "children": [{"name": "K"}]}]}]})");
   const auto problems = resources->ValidateAll();
   for (const char* expected : {"Levels/bad_room.prefab: GameObject/Props/Crate: components: expected an array, got a number (3)",
-                               "Levels/bad_room.prefab: GameObject/Props/Crate: children: expected an array, got an object"})
+                               "Levels/bad_room.prefab: GameObject/Props/Crate: children: expected an array, got an object",
+                               "Levels/bad_deep_room.prefab: GameObject/Props/Crate: overrides[0]: no object at path 'Nope' in the instance"})
     EXPECT_NE(std::find(problems.begin(), problems.end(), expected), problems.end()) << expected;
 }
 
