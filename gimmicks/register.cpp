@@ -5,6 +5,7 @@
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
 #include "gimmicks/reactions/register_reactions.h"
+#include "gimmicks/tweens/register_tweens.h"
 
 void RegisterGimmickTypes() {
   RegisterPendulumTypes();
@@ -12,4 +13,5 @@ void RegisterGimmickTypes() {
   RegisterMachinesTypes();
   RegisterBroadcastTypes();
   RegisterListenersTypes();
+  RegisterTweensTypes();
 }

@@ -38,8 +38,9 @@ struct GimmickLevel {
   const char* name;
   int enemies;
 };
-// Doors and gates opening on deaths, platforms dropping.
-const GimmickLevel kGimmickLevels[] = {{"level_017", 3}, {"level_018", 3}};
+// Doors and gates opening on deaths, platforms dropping, enemies on eased and looping paths,
+// flying and rising enemies, a shield to knock away and shaking guards.
+const GimmickLevel kGimmickLevels[] = {{"level_017", 3}, {"level_018", 3}, {"level_019", 5}, {"level_020", 3}, {"level_021", 3}};
 
 }  // namespace
 
@@ -70,5 +71,5 @@ TEST(GimmickLevelsTest, TheMainTablePlaysThemRightAfterTheFirstLevels) {
   std::stringstream text;
   text << in.rdbuf();
   // Right after the first levels, before the chain reactions.
-  EXPECT_NE(text.str().find("level_016\nlevel_017\nlevel_018\nlevel_022\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("level_016\nlevel_017\nlevel_018\nlevel_019\nlevel_020\nlevel_021\nlevel_022\n"), std::string::npos) << text.str();
 }

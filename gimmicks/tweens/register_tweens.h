@@ -1,0 +1,4 @@
+// Registers the tween kit for prefabs.
+#pragma once
+
+void RegisterTweensTypes();
