@@ -47,4 +47,15 @@ struct Bounds {
   friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// Whether any of the box can lie inside the clip volume of `viewProj` (tested plane by plane).
+inline bool InClipVolume(const Matrix4x4& viewProj, const Bounds& b) {
+  const glm::mat4 m = glm::transpose(viewProj);
+  const Vector4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (const Vector4& p : planes) {
+    const Vector3 n(p);
+    if (glm::dot(n, b.center) + p.w + glm::dot(b.extents, glm::abs(n)) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -10,7 +10,8 @@ void Light::Reflect(TypeBuilder<Light>& t) {
       .Field("color", &Light::color)
       .Field("intensity", &Light::intensity)
       .Field("range", &Light::range)
-      .Field("spotAngle", &Light::spotAngle);
+      .Field("spotAngle", &Light::spotAngle)
+      .Field("shadowStrength", &Light::shadowStrength);
 }
 
 RenderSettings* RenderSettings::Find(const Scene& scene) {

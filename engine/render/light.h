@@ -12,7 +12,8 @@ namespace engine {
 enum class LightType { Directional, Point, Spot };
 
 // A light; the first enabled directional light (in hierarchy order) lights lit surfaces,
-// shining along its object's forward axis. Point and spot lights are kept for content but not
+// shining along its object's forward axis, and casts shadows on them (GL renderer) with the map
+// size, distance and cascades of the active quality preset. Point and spot lights are kept for content but not
 // drawn (search lights reach the shaders through properties instead).
 class Light : public Component {
  public:
@@ -21,6 +22,8 @@ class Light : public Component {
   float intensity = 1;
   float range = 10;
   float spotAngle = 30;
+  // How dark the sun's shadows are: 0 casts none, 1 leaves only the ambient light.
+  float shadowStrength = 0.85f;
 
   static void Reflect(TypeBuilder<Light>& t);
 };

@@ -5,6 +5,8 @@ namespace engine {
 void NullRenderBackend::BeginFrame(const FrameSettings& settings) {
   settings_ = settings;
   views_.clear();
+  shadows_ = {};
+  casters_.clear();
   post_ = {};
   overlayBatches_ = 0;
 }

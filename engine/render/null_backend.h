@@ -15,6 +15,10 @@ class NullRenderBackend final : public RenderBackend {
   void setScreenSize(Vector2Int s) { screen_ = s; }
 
   void BeginFrame(const FrameSettings& settings) override;
+  void DrawShadows(const ShadowSettings& shadows, const std::vector<DrawItem>& casters) override {
+    shadows_ = shadows;
+    casters_ = casters;
+  }
   void DrawView(const RenderView& view, const RenderEnvironment& env) override;
   void ComposeMainView(const PostProcessSettings& post) override { post_ = post; }
   void DrawOverlay(const std::vector<OverlayBatch>& batches) override { overlayBatches_ = batches.size(); }
@@ -26,6 +30,9 @@ class NullRenderBackend final : public RenderBackend {
   const FrameSettings& lastSettings() const { return settings_; }
   const std::vector<RenderView>& lastViews() const { return views_; }
   const RenderEnvironment& lastEnvironment() const { return env_; }
+  // The last frame's shadow pass (cascadeCount 0 when it drew none) and its casters.
+  const ShadowSettings& lastShadows() const { return shadows_; }
+  const std::vector<DrawItem>& lastShadowCasters() const { return casters_; }
   const PostProcessSettings& lastPost() const { return post_; }
   std::size_t lastOverlayBatchCount() const { return overlayBatches_; }
   int framesPresented() const { return frames_; }
@@ -35,6 +42,8 @@ class NullRenderBackend final : public RenderBackend {
   FrameSettings settings_;
   std::vector<RenderView> views_;
   RenderEnvironment env_;
+  ShadowSettings shadows_;
+  std::vector<DrawItem> casters_;
   PostProcessSettings post_;
   std::size_t overlayBatches_ = 0;
   int frames_ = 0;

@@ -1,5 +1,5 @@
 // RenderBackend: what draws a frame the render system has collected. A frame is
-//   BeginFrame, DrawView per camera (depth order), ComposeMainView, DrawOverlay, [ReadScreen],
+//   BeginFrame, [DrawShadows], DrawView per camera (depth order), ComposeMainView, DrawOverlay, [ReadScreen],
 //   Present.
 #pragma once
 
@@ -20,6 +20,11 @@ class RenderBackend {
   virtual Vector2Int screenSize() const = 0;
 
   virtual void BeginFrame(const FrameSettings& settings) = 0;
+  // Draws the opaque casters into the main light's shadow map, read by the views that follow.
+  virtual void DrawShadows(const ShadowSettings& shadows, const std::vector<DrawItem>& casters) {
+    (void)shadows;
+    (void)casters;
+  }
   virtual void DrawView(const RenderView& view, const RenderEnvironment& env) = 0;
   // Puts the main view's scene on the screen through the post effect.
   virtual void ComposeMainView(const PostProcessSettings& post) = 0;

@@ -58,6 +58,23 @@ struct RenderView {
   std::vector<DrawItem> items;        // in drawing order
 };
 
+// The main light's shadow map for one frame: cascades cut along the main camera's view, each an
+// orthographic view down the light. The map is an atlas of square tiles, one per cascade (one tile
+// fills the map; more split it in a 2 x 2 grid), so the preset's resolution is the whole map.
+inline constexpr int kMaxShadowCascades = 4;
+struct ShadowSettings {
+  int cascadeCount = 0;    // 0: nothing casts shadows this frame
+  int mapResolution = 0;   // pixels of the map's side
+  float distance = 0;      // along the view, where shadows end (they fade out over the last tenth)
+  float strength = 1;      // 0 no darkening .. 1 the light fully blocked
+  Vector3 viewOrigin{0, 0, 0}, viewForward{0, 0, 1};  // the camera the cascades are cut from
+  // Per cascade: world to the light's clip space, the far end of its slice along the view, and
+  // the world size of one map texel (receivers look up the map that far off their surface).
+  Matrix4x4 lightViewProj[kMaxShadowCascades]{Matrix4x4(1.0f), Matrix4x4(1.0f), Matrix4x4(1.0f), Matrix4x4(1.0f)};
+  float splitDistance[kMaxShadowCascades]{0, 0, 0, 0};
+  float texelSize[kMaxShadowCascades]{0, 0, 0, 0};
+};
+
 struct RenderEnvironment {
   bool hasLight = false;
   Vector3 lightDirection{0, -1, 0};  // the way the light travels (the light's forward)
@@ -66,6 +83,7 @@ struct RenderEnvironment {
   float ambientIntensity = 1;
   float reflectionIntensity = 1;
   float time = 0;
+  ShadowSettings shadows;
 };
 
 struct FrameSettings {

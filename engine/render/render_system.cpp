@@ -12,21 +12,11 @@
 #include "engine/render/overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
+#include "engine/render/shadows.h"
 
 namespace engine {
 
 namespace {
-
-// Whether any of the box can lie inside the clip volume (tested plane by plane).
-bool InFrustum(const Matrix4x4& viewProj, const Bounds& b) {
-  const glm::mat4 m = glm::transpose(viewProj);
-  const Vector4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-  for (const Vector4& p : planes) {
-    const Vector3 n(p);
-    if (glm::dot(n, b.center) + p.w + glm::dot(b.extents, glm::abs(n)) < 0) return false;
-  }
-  return true;
-}
 
 PostProcessSettings PostOf(const Scene& scene) {
   PostProcessSettings s;
@@ -102,6 +92,49 @@ Color RenderSystem::Capture::At(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void RenderSystem::DrawShadows(const Light& sun, const std::vector<Camera*>& cameras,
+                               const std::vector<Renderer*>& renderers, RenderEnvironment& env) {
+  if (!quality_ || quality_->shadowCascadeCount < 1 || !(quality_->shadowDistance > 0)) return;
+  // The cascades cover the view of the screen's camera: the main one, else the first drawing to it.
+  const Camera* cam = Camera::main(scene_);
+  if (cam && cam->targetTexture) cam = nullptr;
+  for (auto it = cameras.begin(); !cam && it != cameras.end(); ++it)
+    if (!(*it)->targetTexture) cam = *it;
+  if (!cam) return;
+  ShadowRequest request;
+  request.viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+  request.origin = cam->transform().position();
+  request.forward = cam->transform().forward();
+  request.nearClip = cam->nearClipPlane;
+  request.farClip = cam->farClipPlane;
+  request.lightDirection = sun.transform().forward();
+  request.cascadeCount = quality_->shadowCascadeCount;
+  request.mapResolution = quality_->shadowMapResolution();
+  request.distance = quality_->shadowDistance;
+  request.strength = sun.shadowStrength;
+  const ShadowSettings shadows = CutShadowCascades(request);
+  if (shadows.cascadeCount == 0) return;
+
+  ViewContext ctx;
+  ctx.position = request.origin;
+  ctx.forward = request.lightDirection;
+  ctx.readsVertices = backend_->readsVertices();
+  std::vector<DrawItem> casters;
+  for (Renderer* r : renderers) {
+    if (!r->castShadows || !(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
+    const auto& first = r->sharedMaterials().front();
+    if (first && first->isTransparent()) continue;
+    if (!CastsIntoCascades(shadows, r->bounds())) continue;
+    const std::size_t from = casters.size();
+    r->Collect(ctx, casters);
+    casters.erase(std::remove_if(casters.begin() + static_cast<std::ptrdiff_t>(from), casters.end(),
+                                 [](const DrawItem& d) { return d.queue > kRenderQueueTransparentFrom; }),
+                  casters.end());
+  }
+  backend_->DrawShadows(shadows, casters);
+  env.shadows = shadows;
+}
+
 void RenderSystem::OnRender() {
   FrameSettings frame;
   frame.renderSize = renderBufferSize();
@@ -132,6 +165,9 @@ void RenderSystem::OnRender() {
   for (Renderer* r : scene_.FindObjectsOfType<Renderer>())
     if (r->isActiveAndEnabled() && !r->sharedMaterials().empty()) renderers.push_back(r);
 
+  if (const Light* sun = SunOf(scene_, settings); sun && sun->shadowStrength > 0)
+    DrawShadows(*sun, cameras, renderers, env);
+
   lastDrawCount_ = 0;
   for (Camera* cam : cameras) {
     RenderView view;
@@ -157,7 +193,7 @@ void RenderSystem::OnRender() {
     const Matrix4x4 viewProj = view.projection * view.view;
     for (Renderer* r : renderers) {
       if (!(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-      if (!InFrustum(viewProj, r->bounds())) continue;
+      if (!InClipVolume(viewProj, r->bounds())) continue;
       const std::size_t first = view.items.size();
       r->Collect(ctx, view.items);
       for (std::size_t i = first; i < view.items.size(); ++i) {

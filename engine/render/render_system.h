@@ -1,6 +1,7 @@
 // RenderSystem: draws the scene in OnRender, through a backend.
 //
-// Each frame: every enabled camera on an active object, in order of depth (then hierarchy
+// Each frame: the main light's shadow map (when the active quality preset has a shadow distance
+// and cascades), then every enabled camera on an active object, in order of depth (then hierarchy
 // order), draws the renderers whose layer is in its culling mask: opaque queues front to back,
 // then transparent ones back to front. Cameras with a target texture draw into it; the others
 // draw the main view, which then goes to the screen through the post-processing volume. Then
@@ -21,6 +22,9 @@ namespace engine {
 
 class Scene;
 class NullRenderBackend;
+class Camera;
+class Light;
+class Renderer;
 
 class RenderSystem : public SceneSystem {
  public:
@@ -70,6 +74,10 @@ class RenderSystem : public SceneSystem {
   void OnRender() override;
 
  private:
+  // The main light's shadow pass: cascades of the screen's camera, opaque casters inside them.
+  void DrawShadows(const Light& sun, const std::vector<Camera*>& cameras, const std::vector<Renderer*>& renderers,
+                   RenderEnvironment& env);
+
   Scene& scene_;
   std::unique_ptr<RenderBackend> backend_;
   std::shared_ptr<QualityPreset> quality_;

@@ -67,7 +67,9 @@ void Renderer::AddItems(const std::shared_ptr<Mesh>& mesh, const Matrix4x4& mode
 }
 
 void Renderer::Reflect(TypeBuilder<Renderer>& t) {
-  t.Field("materials", &Renderer::materials_).Field("sortingOrder", &Renderer::sortingOrder);
+  t.Field("materials", &Renderer::materials_)
+      .Field("sortingOrder", &Renderer::sortingOrder)
+      .Field("castShadows", &Renderer::castShadows);
 }
 
 void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) { t.Field("mesh", &MeshFilter::mesh); }

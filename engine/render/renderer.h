@@ -37,6 +37,8 @@ class Renderer : public Component {
 
   // Drawn only when enabled, active, and its object's layer is in the camera's mask.
   int sortingOrder = 0;
+  // Opaque materials of this renderer throw the main light's shadow (transparent ones never do).
+  bool castShadows = true;
 
   // Appends what to draw for a view.
   virtual void Collect(const ViewContext& view, std::vector<DrawItem>& out) = 0;

@@ -14,6 +14,7 @@
 #include "engine/core/debug.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/gl/gl_shaders.h"
+#include "engine/render/gl/gl_shadows.h"
 
 namespace engine {
 
@@ -52,6 +53,7 @@ struct Program {
   std::vector<Uniform> props;  // the "_Name" properties
   GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1,
         reflection = -1, viewportSize = -1, invViewProj = -1, spotCount = -1, mainTexSet = -1;
+  ShadowMap::Uniforms shadow;
 
   // `fsPrefix`, when given, goes before the fragment source (shared functions).
   bool Build(const char* vs, const char* fs, std::string& error, const char* fsPrefix = nullptr) {
@@ -82,6 +84,7 @@ struct Program {
     viewportSize = glGetUniformLocation(id, "uViewportSize");
     invViewProj = glGetUniformLocation(id, "uInvViewProj");
     mainTexSet = glGetUniformLocation(id, "uMainTexSet");
+    shadow = ShadowMap::Uniforms::Locate(id);
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
     int units = 0;
@@ -195,6 +198,7 @@ class GLRenderBackend final : public RenderBackend {
     return windowAlive_.expired() ? Vector2Int(0, 0) : window_.drawableSize();
   }
   void BeginFrame(const FrameSettings& settings) override;
+  void DrawShadows(const ShadowSettings& shadows, const std::vector<DrawItem>& casters) override;
   void DrawView(const RenderView& view, const RenderEnvironment& env) override;
   void ComposeMainView(const PostProcessSettings& post) override;
   void DrawOverlay(const std::vector<OverlayBatch>& batches) override;
@@ -213,6 +217,7 @@ class GLRenderBackend final : public RenderBackend {
   std::weak_ptr<const void> windowAlive_;  // the context's GL objects go with it
   Program surface_[kSurfaceKinds];
   Program sky_, post_, overlay_;
+  ShadowMap shadowMap_;
   GLuint emptyVao_ = 0, overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
   std::shared_ptr<Texture> white_, black_, dot_;
   std::unordered_map<std::uint64_t, MeshGL> meshes_;
@@ -236,6 +241,7 @@ GLRenderBackend::~GLRenderBackend() {
   for (auto& [p, t] : targets_) t.Release();
   sceneMsaa_.Release();
   scene_.Release();
+  shadowMap_.Release();
   for (Program& p : surface_) glDeleteProgram(p.id);
   glDeleteProgram(sky_.id);
   glDeleteProgram(post_.id);
@@ -271,6 +277,7 @@ bool GLRenderBackend::Init(std::string& error) {
   if (!sky_.Build(kFullscreenVertex, kSkyFragment, error) || !post_.Build(kFullscreenVertex, kPostFragment, error) ||
       !overlay_.Build(kOverlayVertex, kOverlayFragment, error))
     return false;
+  if (!shadowMap_.Init(error)) return false;
   glUseProgram(post_.id);
   glUniform1i(glGetUniformLocation(post_.id, "uScene"), 0);
   glUseProgram(overlay_.id);
@@ -451,6 +458,15 @@ void GLRenderBackend::BeginFrame(const FrameSettings& settings) {
     scene_.Ensure(frame_.renderSize, 1, true);
   }
   mainDrawn_ = false;
+  shadowMap_.BeginFrame();
+}
+
+void GLRenderBackend::DrawShadows(const ShadowSettings& shadows, const std::vector<DrawItem>& casters) {
+  shadowMap_.Draw(shadows, casters, [this](const std::shared_ptr<Mesh>& mesh) {
+    MeshGL& g = MeshFor(mesh);
+    glBindVertexArray(g.vao);
+    return static_cast<int>(g.indexCount);
+  });
 }
 
 // Looks a property up in the material, then the globals; null when neither has it.
@@ -638,6 +654,7 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
                   env.ambientColor.b * env.ambientIntensity);
       glUniform1f(p.reflection, env.reflectionIntensity);
       glUniform2f(p.viewportSize, static_cast<float>(size.x), static_cast<float>(size.y));
+      shadowMap_.Apply(p.shadow);
     }
     const bool blended = item.queue > kRenderQueueTransparentFrom;
     if (blended) {

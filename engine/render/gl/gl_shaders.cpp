@@ -27,8 +27,9 @@ void main() {
 }
 )";
 
-// Lighting shared by the lit surfaces: the sun, the ambient sky, a fresnel reflection of the
-// sky, and up to 8 search lights with a soft rim between the cone and penumbra cosines.
+// Lighting shared by the lit surfaces: the sun (with its cascaded shadow map), the ambient sky, a
+// fresnel reflection of the sky, and up to 8 search lights with a soft rim between the cone and
+// penumbra cosines.
 const char* const kLighting = R"(#version 330 core
 in vec3 vWorldPos;
 in vec3 vObjectPos;
@@ -54,14 +55,38 @@ uniform float _SpotLightPenumbraCoses[8];
 uniform float _SpotLightIntensities[8];
 uniform vec4 _SpotLightColors[8];
 uniform int _SpotLightCount;
+uniform int uShadowCascades;
+uniform mat4 uShadowMatrix[4];
+uniform vec4 uShadowSplits;
+uniform vec4 uShadowTexel;
+uniform vec3 uShadowOrigin;
+uniform vec3 uShadowForward;
+uniform float uShadowDistance;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
 // False when the material has no main texture: its white stand-in would only multiply by one.
 uniform bool uMainTexSet;
 vec4 MainTex(vec2 uv) { return uMainTexSet ? texture(_MainTex, uv) : vec4(1.0); }
+
+// How much of the sun reaches P: the cascade its view depth falls in, looked up a texel and a
+// half off the surface (no self-shadowing acne), faded out over the last tenth of the distance.
+float SunShadow(vec3 P, vec3 N) {
+  if (uShadowCascades <= 0) return 1.0;
+  float depth = dot(P - uShadowOrigin, uShadowForward);
+  if (depth >= uShadowDistance) return 1.0;
+  int i = 0;
+  while (i < uShadowCascades - 1 && depth > uShadowSplits[i]) ++i;
+  vec4 s = uShadowMatrix[i] * vec4(P + N * (uShadowTexel[i] * 1.5), 1.0);
+  float lit = texture(uShadowMap, s.xyz);
+  float fade = smoothstep(uShadowDistance * 0.9, uShadowDistance, depth);
+  return mix(1.0, lit, uShadowStrength * (1.0 - fade));
+}
 
 vec3 Lighting(vec3 albedo, vec3 N, vec3 P) {
   vec3 V = normalize(uCameraPos - P);
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
+  if (ndl > 0.0) ndl *= SunShadow(P, N);
   vec3 H = normalize(L + V);
   float spec = pow(max(dot(N, H), 0.0), mix(8.0, 96.0, _Glossiness)) * _Glossiness * ndl;
   vec3 c = albedo * (uAmbient + uLightColor * ndl) + uLightColor * spec;

@@ -10,6 +10,7 @@
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/light.h"
 #include "engine/render/overlay.h"
+#include "engine/render/quality.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "tests/support/asset_dir.h"
@@ -128,6 +129,51 @@ TEST_F(GLRender, LitSurfacesFollowTheLightAndScreenColour) {
   const Color tinted = DrawAndProbe(32, 48);
   EXPECT_GT(tinted.r, 0.5f);
   EXPECT_LT(tinted.g, 0.05f);
+}
+
+// A box off the left edge of the view, lit from behind the camera at a slant, throws its shadow
+// onto the wall in view; the active preset's map size, cascades and distance decide it.
+TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(0, 30, 0));
+  Light& light = sun.AddComponent<Light>();
+  light.shadowStrength = 1;
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::black();
+  settings.reflectionIntensity = 0;
+  auto lit = CreateLitMaterial(Color::white());
+  lit->SetFloat("_Glossiness", 0);
+  GameObject& wall = CreatePrimitive(scene, PrimitiveType::Quad, lit);
+  wall.transform().setPosition({0, 0, 5});
+  wall.transform().setLocalScale({20, 20, 1});
+  GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, lit);
+  box.transform().setPosition({-1, 0, 2});
+  box.transform().setLocalScale({0.6f, 0.6f, 0.6f});
+
+  struct Case {
+    int resolution, cascades;
+    float distance;
+    bool shadowed;
+  };
+  for (const Case& c : {Case{1024, 1, 64, true}, Case{2048, 2, 256, true}, Case{512, 4, 64, true},
+                        Case{1024, 1, 0, false}, Case{1024, 1, 1.5f, false}}) {
+    SCOPED_TRACE(std::to_string(c.resolution) + " px, " + std::to_string(c.cascades) + " cascades, distance " +
+                 std::to_string(c.distance));
+    auto preset = std::make_shared<QualityPreset>(c.resolution);
+    preset->shadowCascadeCount = c.cascades;
+    preset->shadowDistance = c.distance;
+    renderer->setActiveQuality(preset);
+    // The shadow's centre: x = -1 + 3 tan 30 on the wall, 44 px of 64; the lit wall beside it.
+    const Color inShadow = DrawAndProbe(44, 48);
+    const Color lit = renderer->lastCapture().At(16, 48);
+    EXPECT_GT(lit.r, 0.7f);
+    if (c.shadowed)
+      EXPECT_LT(inShadow.r, 0.15f);
+    else
+      EXPECT_GT(inShadow.r, 0.7f);
+  }
+  light.shadowStrength = 0;
+  EXPECT_GT(DrawAndProbe(44, 48).r, 0.7f);
 }
 
 // The sky fills what the opaque draws leave uncovered, and transparent draws blend over the sky.

@@ -3,6 +3,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/quality.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "render_test_support.h"
@@ -325,6 +326,88 @@ TEST(ScreenshotRequest, Parses) {
     EXPECT_EQ(r.request->frame, c.frame);
     EXPECT_EQ(r.request->file, c.file);
   }
+}
+
+// The shadow pass takes the active preset's map size, cascades and distance (cut at the camera's
+// far plane), cuts the cascades along the main camera's view and draws nothing without a sun.
+TEST_F(NullRenderScene, ShadowPassFollowsTheActivePresetAndTheSun) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(50, -30, 0));
+  Light& light = sun.AddComponent<Light>();
+  camera->farClipPlane = 100;
+  struct Case {
+    int resolution, cascades;
+    float distance, strength;
+    int wantCascades;
+    float wantDistance, wantFirstSplit;
+  };
+  for (const Case& c : {Case{1024, 1, 64, 0.85f, 1, 64, 64}, Case{2048, 2, 256, 0.85f, 2, 100, 25},
+                        Case{4096, 4, 64, 1, 4, 64, 64 * 0.067f}, Case{1024, 0, 64, 1, 0, 0, 0},
+                        Case{1024, 1, 0, 1, 0, 0, 0}, Case{1024, 1, 64, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.cascades) + " cascades, distance " + std::to_string(c.distance) + ", strength " +
+                 std::to_string(c.strength));
+    auto preset = std::make_shared<QualityPreset>(c.resolution);
+    preset->shadowCascadeCount = c.cascades;
+    preset->shadowDistance = c.distance;
+    renderer->setActiveQuality(preset);
+    light.shadowStrength = c.strength;
+    scene.Frame();
+    const ShadowSettings& s = backend().lastShadows();
+    ASSERT_EQ(s.cascadeCount, c.wantCascades);
+    EXPECT_EQ(backend().lastEnvironment().shadows.cascadeCount, c.wantCascades);
+    if (c.wantCascades == 0) continue;
+    EXPECT_EQ(s.mapResolution, c.resolution);
+    EXPECT_FLOAT_EQ(s.distance, c.wantDistance);
+    EXPECT_NEAR(s.splitDistance[0], c.wantFirstSplit, 1e-3f);
+    EXPECT_FLOAT_EQ(s.splitDistance[c.wantCascades - 1], c.wantDistance);
+    for (int i = 1; i < c.wantCascades; ++i) EXPECT_GT(s.splitDistance[i], s.splitDistance[i - 1]);
+    // Every point of the view inside the distance lands inside its cascade's map.
+    const Vector3 point = camera->transform().position() + camera->transform().forward() * (c.wantDistance * 0.5f);
+    int cascade = 0;
+    while (cascade < s.cascadeCount - 1 && c.wantDistance * 0.5f > s.splitDistance[cascade]) ++cascade;
+    const Vector4 clip = s.lightViewProj[cascade] * Vector4(point, 1);
+    EXPECT_LE(std::abs(clip.x / clip.w), 1.0f);
+    EXPECT_LE(std::abs(clip.y / clip.w), 1.0f);
+    EXPECT_LE(std::abs(clip.z / clip.w), 1.0f);
+  }
+  sun.SetActive(false);
+  renderer->setActiveQuality(nullptr);
+  scene.Frame();
+  EXPECT_EQ(backend().lastShadows().cascadeCount, 0);
+}
+
+// Casters are the opaque renderers that can throw a shadow into the view: one above the view,
+// outside the camera's own frustum, casts; a transparent one, one switched off and one far past
+// the shadow distance do not.
+TEST_F(NullRenderScene, ShadowCastersAreOpaqueRenderersBetweenTheSunAndTheView) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(90, 0, 0));  // straight down
+  sun.AddComponent<Light>();
+  GameObject& ground = CreatePrimitive(scene, PrimitiveType::Box);
+  ground.transform().setLocalScale({20, 1, 20});
+  ground.transform().setPosition({0, -3, 0});
+  GameObject& overhead = CreatePrimitive(scene, PrimitiveType::Box);
+  overhead.transform().setPosition({0, 30, 0});
+  auto glassMaterial = CreateLitMaterial(Color(1, 1, 1, 0.5f));
+  glassMaterial->setRenderQueue(kRenderQueueTransparent);
+  GameObject& glass = CreatePrimitive(scene, PrimitiveType::Box, glassMaterial);
+  GameObject& optedOut = CreatePrimitive(scene, PrimitiveType::Box);
+  optedOut.GetComponent<Renderer>()->castShadows = false;
+  GameObject& faraway = CreatePrimitive(scene, PrimitiveType::Box);
+  faraway.transform().setPosition({0, 0, 500});
+  scene.Frame();
+
+  auto casts = [&](GameObject& go) {
+    for (const DrawItem& d : backend().lastShadowCasters())
+      if (d.renderer == go.GetComponent<Renderer>()) return true;
+    return false;
+  };
+  EXPECT_TRUE(casts(ground));
+  EXPECT_TRUE(casts(overhead));
+  EXPECT_EQ(DrawnFor(*overhead.GetComponent<Renderer>()), nullptr);  // not in the camera's view
+  EXPECT_FALSE(casts(glass));
+  EXPECT_FALSE(casts(optedOut));
+  EXPECT_FALSE(casts(faraway));
 }
 
 }  // namespace
