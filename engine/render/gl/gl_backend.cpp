@@ -216,7 +216,7 @@ class GLRenderBackend final : public RenderBackend {
   Window& window_;
   std::weak_ptr<const void> windowAlive_;  // the context's GL objects go with it
   Program surface_[kSurfaceKinds];
-  Program sky_, post_, overlay_;
+  Program sky_, post_, overlay_, shadowCaster_;
   ShadowMap shadowMap_;
   GLuint emptyVao_ = 0, overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
   std::shared_ptr<Texture> white_, black_, dot_;
@@ -246,6 +246,7 @@ GLRenderBackend::~GLRenderBackend() {
   glDeleteProgram(sky_.id);
   glDeleteProgram(post_.id);
   glDeleteProgram(overlay_.id);
+  glDeleteProgram(shadowCaster_.id);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteVertexArrays(1, &overlayVao_);
   glDeleteBuffers(1, &overlayVbo_);
@@ -277,7 +278,8 @@ bool GLRenderBackend::Init(std::string& error) {
   if (!sky_.Build(kFullscreenVertex, kSkyFragment, error) || !post_.Build(kFullscreenVertex, kPostFragment, error) ||
       !overlay_.Build(kOverlayVertex, kOverlayFragment, error))
     return false;
-  if (!shadowMap_.Init(error)) return false;
+  if (!shadowCaster_.Build(kShadowCasterVertex, kShadowCasterFragment, error)) return false;
+  shadowMap_.Init(shadowCaster_.id);
   glUseProgram(post_.id);
   glUniform1i(glGetUniformLocation(post_.id, "uScene"), 0);
   glUseProgram(overlay_.id);

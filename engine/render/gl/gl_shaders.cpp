@@ -191,6 +191,17 @@ void main() {
 }
 )";
 
+const char* const kShadowCasterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* const kShadowCasterFragment = R"(#version 330 core
+void main() {}
+)";
+
 const char* const kFullscreenVertex = R"(#version 330 core
 out vec2 vUV;
 void main() {

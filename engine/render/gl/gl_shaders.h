@@ -12,6 +12,9 @@ extern const char* const kUnlitFragment;
 extern const char* const kScreenTextureFragment;
 extern const char* const kDissolveFragment;
 extern const char* const kParticleFragment;
+// The shadow map's casters: depth only (attribute 0 position; uModel, uLightViewProj).
+extern const char* const kShadowCasterVertex;
+extern const char* const kShadowCasterFragment;
 // Full-screen stages (no attributes: a triangle from gl_VertexID).
 extern const char* const kFullscreenVertex;
 extern const char* const kSkyFragment;

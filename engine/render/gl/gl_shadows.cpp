@@ -4,37 +4,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <string>
+
 #include "engine/core/debug.h"
 #include "engine/render/shadows.h"
 
 namespace engine::gl {
 
 namespace {
-
-const char* const kCasterVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
-)";
-
-const char* const kCasterFragment = R"(#version 330 core
-void main() {}
-)";
-
-GLuint CompileStage(GLenum stage, const char* src, std::string& log) {
-  GLuint s = glCreateShader(stage);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log += buf;
-  }
-  return s;
-}
 
 // Clip space (-1..1) to the 0..1 of the map, then into the cascade's tile of the atlas.
 Matrix4x4 ToTile(const Vector4& tile) {
@@ -62,32 +39,17 @@ ShadowMap::Uniforms ShadowMap::Uniforms::Locate(unsigned program) {
   return u;
 }
 
-bool ShadowMap::Init(std::string& error) {
-  std::string log;
-  GLuint v = CompileStage(GL_VERTEX_SHADER, kCasterVertex, log), f = CompileStage(GL_FRAGMENT_SHADER, kCasterFragment, log);
-  program_ = glCreateProgram();
-  glAttachShader(program_, v);
-  glAttachShader(program_, f);
-  glLinkProgram(program_);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "shadow caster program: " + log;
-    return false;
-  }
+void ShadowMap::Init(unsigned casterProgram) {
+  program_ = casterProgram;
   lightViewProj_ = glGetUniformLocation(program_, "uLightViewProj");
   model_ = glGetUniformLocation(program_, "uModel");
   // A map exists from the start, so the samplers of surface programs always see a depth texture.
   EnsureAtlas({1, 1});
-  return true;
 }
 
 void ShadowMap::Release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (depth_) glDeleteTextures(1, &depth_);
-  if (program_) glDeleteProgram(program_);
   fbo_ = depth_ = program_ = 0;
   size_ = {0, 0};
 }

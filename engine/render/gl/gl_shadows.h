@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/render/render_frame.h"
@@ -23,7 +22,8 @@ class ShadowMap {
     static Uniforms Locate(unsigned program);
   };
 
-  bool Init(std::string& error);
+  // `casterProgram` (kShadowCasterVertex and kShadowCasterFragment) stays its builder's.
+  void Init(unsigned casterProgram);
   void Release();
 
   // No shadows this frame until Draw.
