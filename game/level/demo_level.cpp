@@ -144,7 +144,6 @@ engine::Routine DemoLevel::CoPlay() {
     const float step = scene().time().deltaTime() * handTimeScale;
     time += step;
     bool press = false, release = false;
-    bool looped = false;
     while (true) {
       int i = inputIndex;
       press = release = false;
@@ -165,16 +164,16 @@ engine::Routine DemoLevel::CoPlay() {
       }
       if (i < n - 1) inputIndex = i;
       if (time < inputs[n - 1].time) break;
-      // A loop that would end within its own first step would restart for ever.
-      if (looped) {
+      // A recording no longer than one step would start a loop in every frame.
+      if (inputs[n - 1].time <= step) {
         engine::Debug::LogError((levelPath_.empty() ? std::string("DemoLevel") : levelPath_ + ": DemoLevel") +
                                 "." + CheckInputs(inputs, step) + "; the demo stops");
         playable_ = false;
         co_return;
       }
+      // The loop's first frame replays the first sample, as the recording's first frame took it,
+      // so frame k of a loop replays sample k and a loop lasts as long as the recording.
       StartLoop();
-      time += step;
-      looped = true;
     }
 
     const InputData& a = inputs[static_cast<std::size_t>(inputIndex)];

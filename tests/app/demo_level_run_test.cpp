@@ -65,7 +65,7 @@ TEST(DemoLevelRunTest, TheShippedDemoLevelPlaysItselfToAWinTheSameWayEachTime) {
 
 // The bot plays in a development window run (the offscreen driver stands in for a screen) while
 // the recorder records; the level file then replays headless with no bot.
-TEST(DemoLevelRunTest, ARecordedRunReplaysHeadlessToTheSameResult) {
+TEST(DemoLevelRunTest, ARecordedRunReplaysHeadlessToTheSameEndState) {
   const fs::path dir = FreshDemoDir("record");
   const fs::path assets = dir / "assets";
   fs::copy(fs::path(STRETCHY_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
@@ -78,7 +78,7 @@ TEST(DemoLevelRunTest, ARecordedRunReplaysHeadlessToTheSameResult) {
 
   const std::string common = " --assets " + assets.string() + " --level " + kDemo + " --seconds 30";
   const app_test::CommandResult rec = app_test::RunStretchy(
-      "--development --record-demo --autoplay --fps 60 --device " + (dir / "device.json").string() + common +
+      "--development --record-demo --autoplay --fps 60 --state-hash --device " + (dir / "device.json").string() + common +
           " --data-dir " + (dir / "rec").string() + " --report " + (dir / "rec.json").string(),
       "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");  // the GL driver keeps a few allocations to exit
   ASSERT_EQ(rec.exitCode, 0) << rec.output;
@@ -89,17 +89,16 @@ TEST(DemoLevelRunTest, ARecordedRunReplaysHeadlessToTheSameResult) {
   EXPECT_EQ(recorded["inputs"][0]["pointerDown"], true) << "the recording starts at the first press";
 
   const app_test::CommandResult play = app_test::RunStretchy(
-      "--headless --levels 1" + common + " --data-dir " + (dir / "play").string() + " --report " +
+      "--headless --levels 1 --state-hash" + common + " --data-dir " + (dir / "play").string() + " --report " +
       (dir / "play.json").string());
   ASSERT_EQ(play.exitCode, 0) << play.output;
   const nlohmann::json a = ReadJson(dir / "rec.json")["levels"][0];
   const nlohmann::json b = ReadJson(dir / "play.json")["levels"][0];
-  SCOPED_TRACE(a.dump() + " / " + b.dump());
-  EXPECT_EQ(a["result"], "completed");
-  EXPECT_EQ(b["result"], "completed");
-  EXPECT_EQ(a["kills"], b["kills"]);
-  // A loop's first step is already one playback step into the recording.
-  EXPECT_NEAR(b["frames"].get<int>(), a["frames"].get<int>(), 1);
+  EXPECT_EQ(a["result"], "completed") << a.dump();
+  // Frame k of the replay is frame k of the recording: the same report and the same end state.
+  EXPECT_EQ(b, a);
+  EXPECT_FALSE(StateHash(rec.output).empty()) << rec.output;
+  EXPECT_EQ(StateHash(play.output), StateHash(rec.output));
   fs::remove_all(dir);
 }
 

@@ -140,26 +140,24 @@ TEST_F(DemoLevelTest, TheFirstStepSpawnsTheEnemiesFromTheTemplatesBeforeAnyInput
   EXPECT_TRUE(probe->frames[0].justDown) << "the recording starts pressed: its press is replayed at once";
 }
 
-TEST_F(DemoLevelTest, EdgesAreReplayedOnePerFrameAndTheLastFrameStartsTheNextLoop) {
+TEST_F(DemoLevelTest, EachFrameReplaysItsSampleAndTheLastSampleStartsTheNextLoop) {
   Start();
-  scene.RunFrames(8);
-  // Frame 7 reaches the last sample's time: a new loop starts and replays the first press again.
-  const bool down[] = {1, 1, 0, 0, 1, 1, 0, 1};
-  const bool justDown[] = {1, 0, 0, 0, 1, 0, 0, 1};
-  const bool justUp[] = {0, 0, 1, 0, 0, 0, 1, 0};
-  ASSERT_EQ(probe->frames.size(), 8u);
-  for (int f = 0; f < 8; ++f) {
+  scene.RunFrames(10);
+  // Frame k replays sample k as it was recorded; frame 8 reaches the last sample's time, so a new
+  // loop starts there and replays the first press again (the last sample itself is never shown).
+  const bool down[] = {1, 1, 1, 0, 0, 1, 1, 0, 1, 1};
+  const bool justDown[] = {1, 0, 0, 0, 0, 1, 0, 0, 1, 0};
+  const bool justUp[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0};
+  const int sample[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+  ASSERT_EQ(probe->frames.size(), 10u);
+  const engine::Camera& cam = *camera.GetComponent<engine::Camera>();
+  for (int f = 0; f < 10; ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     EXPECT_EQ(probe->frames[f].pointerDown, down[f]);
     EXPECT_EQ(probe->frames[f].justDown, justDown[f]);
     EXPECT_EQ(probe->frames[f].justUp, justUp[f]);
+    EXPECT_EQ(probe->frames[f].screen, cam.WorldToScreenPoint(demo.inputs[sample[f]].pos));
   }
-  const engine::Camera& cam = *camera.GetComponent<engine::Camera>();
-  // The first frame is one step in: between samples 0 and 1 at the far end; later frames land on
-  // a sample's time exactly and show that sample's marker.
-  EXPECT_EQ(probe->frames[0].screen, cam.WorldToScreenPoint(demo.inputs[1].pos));
-  EXPECT_EQ(probe->frames[1].screen, cam.WorldToScreenPoint(demo.inputs[2].pos));
-  EXPECT_EQ(probe->frames[3].screen, cam.WorldToScreenPoint(demo.inputs[4].pos));
 }
 
 TEST_F(DemoLevelTest, HalfHandTimeScaleLoopsATwoSecondRecordingEveryFourSeconds) {
@@ -175,6 +173,7 @@ TEST_F(DemoLevelTest, HalfHandTimeScaleLoopsATwoSecondRecordingEveryFourSeconds)
   }
   ASSERT_EQ(loopStarts.size(), 3u);
   EXPECT_EQ(loopStarts[0], 0);
+  // Sums of 0.01 s and of 0.02 s steps round apart, so the end may land a frame either side.
   EXPECT_NEAR(loopStarts[1] - loopStarts[0], 200, 1) << "4 s of 0.02 s frames";
   EXPECT_NEAR(loopStarts[2] - loopStarts[1], 200, 1);
 }
