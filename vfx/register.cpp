@@ -1,8 +1,10 @@
 #include "vfx/register.h"
 
 #include "vfx/face/register_face.h"
+#include "vfx/shatter/register_shatter.h"
 
 void RegisterVfxTypes() {
   // Each kit of vfx/ adds its Register<Kit>Types() call here.
   RegisterFaceTypes();
+  RegisterShatterTypes();
 }

@@ -10,6 +10,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/resources.h"
+#include "engine/fracture/fracture.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -18,9 +19,12 @@
 #include "game/enemy/enemy.h"
 #include "game/level/enemy_parent.h"
 #include "game/register.h"
+#include "gimmicks/register.h"
 #include "tests/game/hand/hand_scene.h"
 #include "tests/support/log_recorder.h"
 #include "vfx/face/eyes.h"
+#include "vfx/shatter/ice_controller.h"
+#include "vfx/shatter/window_wall_controller.h"
 #include "vfx/register.h"
 
 namespace {
@@ -31,6 +35,7 @@ struct EffectLevelScene : hand_testing::HandScene {
   EffectLevelScene() {
     engine::RegisterEngineTypes();
     RegisterGameTypes();
+    RegisterGimmickTypes();
     RegisterVfxTypes();
     scene.time().setClock(std::make_unique<engine::FixedStepClock>(0.02));
     resources = &scene.AddSystem<engine::Resources>(std::string(STRETCHY_SOURCE_DIR) + "/assets");
@@ -53,7 +58,10 @@ struct EffectLevelScene : hand_testing::HandScene {
     }
     EXPECT_NE(templ, nullptr) << levelPath;
     engine::Transform* part = templ ? templ->transform().Find(path) : nullptr;
-    EXPECT_NE(part, nullptr) << levelPath << ": " << path;
+    if (!part) {
+      ADD_FAILURE() << levelPath << ": no " << path;
+      return scene.CreateGameObject("missing");
+    }
     return scene.Instantiate(part->gameObject(), &level.transform(), false);
   }
   // The level's enemies, initialised as the level would.
@@ -110,5 +118,68 @@ TEST(EffectLevelsTest, FaceLevelEyesLookDeadWhileTheStruckEnemyDiesAndTheOthersS
   }
   EXPECT_GT(deadFrames, 0) << "the dead look is shown while the enemy dies";
   EXPECT_TRUE(sawDeadThenAlive) << "and the eyes come back once its death sequence ended";
+  for (const auto& e : log.entries()) ADD_FAILURE() << e.message;
+}
+
+TEST(EffectLevelsTest, WindowLevelAPunchBreaksTheStruckWindowIntoFlyingShardsAndLeavesTheOthers) {
+  engine::testing::LogRecorder log;
+  EffectLevelScene s;
+  engine::GameObject& wall = s.Piece("Levels/level_074", "WindowWall");
+  Hand& hand = s.BuildHand();
+  s.scene.RunFrames(3);
+  auto window = [&](const char* name) { return wall.transform().Find(name)->GetComponent<WindowWallController>(); };
+  WindowWallController& middle = *window("WindowM");
+  ASSERT_GE(middle._fracturesRigidbodies.size(), 12u);
+  const engine::Vector3 centre = middle._fracturesRootObjects.front()->transform().position();
+
+  hand.JustPointerUp(centre - engine::Vector3(0, 0, 0.15f));  // the pane's face, where the aim lands
+  ASSERT_TRUE(s.RunUntil([&] { return middle.Broken(); }, 30));
+  s.scene.RunFrames(10);
+  int flying = 0;
+  for (const auto& body : middle._fracturesRigidbodies)
+    flying += engine::Vec3::Distance(body->position(), centre) > 1.0f && engine::Vec3::Magnitude(body->velocity()) > 1;
+  EXPECT_EQ(flying, static_cast<int>(middle._fracturesRigidbodies.size())) << "every shard flies clear of the frame";
+  EXPECT_FALSE(middle._defaultVisibleObjects.front()->activeSelf());
+  for (const char* other : {"WindowL", "WindowR"}) {
+    EXPECT_FALSE(window(other)->Broken()) << other;
+    EXPECT_TRUE(window(other)->_defaultVisibleObjects.front()->activeSelf()) << other;
+  }
+  s.scene.RunFrames(150);
+  EXPECT_FALSE(middle._fracturesRootObjects.front()->activeSelf()) << "the shards are put away";
+  for (const auto& e : log.entries()) ADD_FAILURE() << e.message;
+}
+
+TEST(EffectLevelsTest, IceLevelTheHandShattersABlockAndAKillInsideTheOtherShattersIt) {
+  engine::testing::LogRecorder log;
+  EffectLevelScene s;
+  // The whole level, as the ice refers to its enemies; its enemies join the test's level.
+  engine::GameObject& copy = s.Piece("Levels/level_075", "");
+  EnemyParent& parent = *copy.transform().Find("Enemies")->GetComponent<EnemyParent>();
+  s.level.enemyParent = engine::Ref<EnemyParent>(parent);
+  s.level.Init(s.main);
+  IceController& single = *copy.transform().Find("IceBlock")->GetComponent<IceController>();
+  IceController& pair = *copy.transform().Find("IcePair")->GetComponent<IceController>();
+  Hand& hand = s.BuildHand();
+  s.scene.RunFrames(10);
+  auto breath = [&](const char* enemy) {
+    return parent.transform().Find(std::string(enemy) + "/Model/Pelvis/Spine/Head/Breath");
+  };
+  for (const char* e : {"Frozen", "PairLeft", "PairRight"}) ASSERT_TRUE(breath(e)->gameObject().activeSelf()) << e;
+
+  const engine::Vector3 front = single.exploderTarget->transform().position() - engine::Vector3(0, 0, 0.4f);
+  hand.JustPointerUp(front);
+  ASSERT_TRUE(s.RunUntil([&] { return single.exploded; }, 30)) << "the fist entering the ice shatters it";
+  EXPECT_FALSE(single.exploderTarget->activeSelf());
+  EXPECT_EQ(engine::FracturePool::Of(s.scene).activeFragmentCount(), 16u);
+  EXPECT_FALSE(breath("Frozen")->gameObject().activeSelf()) << "the breath goes with the ice";
+  EXPECT_FALSE(pair.exploded);
+
+  Enemy& right = *parent.transform().Find("PairRight")->GetComponent<Enemy>();
+  right.KillWithEffect(Enemy::KillType::Punch, right.head->position(), {0, 0, 1}, 10);
+  s.scene.Frame();
+  EXPECT_TRUE(pair.exploded) << "a related enemy's death shatters the pair's ice";
+  EXPECT_FALSE(breath("PairLeft")->gameObject().activeSelf()) << "hidden through the ice";
+  s.scene.RunFrames(3);
+  EXPECT_FALSE(breath("PairRight")->gameObject().activeSelf()) << "hidden by its own controller";
   for (const auto& e : log.entries()) ADD_FAILURE() << e.message;
 }
