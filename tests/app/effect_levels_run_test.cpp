@@ -1,4 +1,4 @@
-// The face, window and ice levels, played by the real executable: the bot wins each with every
+// The face, window, ice and cold-store levels, played by the real executable: the bot wins each with every
 // effect wired, and each sits at the end of the main table.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,11 @@
 #include "run_stretchy.h"
 
 TEST(EffectLevelsRunTest, AutoplayWinsEachEffectLevelWithNothingMiswired) {
-  for (const char* level : {"Levels/level_073", "Levels/level_074", "Levels/level_075"}) {
+  const struct {
+    const char* level;
+    int kills;
+  } cases[] = {{"Levels/level_073", 3}, {"Levels/level_074", 3}, {"Levels/level_075", 3}, {"Levels/level_076", 2}};
+  for (const auto& [level, kills] : cases) {
     SCOPED_TRACE(level);
     const auto dir = std::filesystem::temp_directory_path() /
                      ("stretchy-test-effects-" + std::string(level).substr(7) + "-" + std::to_string(getpid()));
@@ -26,7 +30,7 @@ TEST(EffectLevelsRunTest, AutoplayWinsEachEffectLevelWithNothingMiswired) {
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(report.contains("levels") && !report["levels"].empty()) << r.output;
     EXPECT_EQ(report["levels"][0].value("result", ""), "completed") << report.dump();
-    EXPECT_EQ(report["levels"][0].value("kills", 0), 3);
+    EXPECT_EQ(report["levels"][0].value("kills", 0), kills);
     for (const char* problem : {"is not set", "which has no"})
       EXPECT_EQ(r.output.find(problem), std::string::npos) << problem << "\n" << r.output;
   }
@@ -37,7 +41,7 @@ TEST(EffectLevelsRunTest, TheMainTableEndsWithTheEffectLevels) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string table = text.str();
-  const auto at = table.find("level_073\nlevel_074\nlevel_075\n");
+  const auto at = table.find("level_073\nlevel_074\nlevel_075\nlevel_076\n");
   ASSERT_NE(at, std::string::npos) << table;
   EXPECT_LT(table.find("level_034\n"), at);
 }

@@ -132,12 +132,16 @@ TEST(EffectLevelsTest, WindowLevelAPunchBreaksTheStruckWindowIntoFlyingShardsAnd
   ASSERT_GE(middle._fracturesRigidbodies.size(), 12u);
   const engine::Vector3 centre = middle._fracturesRootObjects.front()->transform().position();
 
+  std::vector<float> before;
+  for (const auto& body : middle._fracturesRigidbodies) before.push_back(engine::Vec3::Distance(body->position(), centre));
   hand.JustPointerUp(centre - engine::Vector3(0, 0, 0.15f));  // the pane's face, where the aim lands
   ASSERT_TRUE(s.RunUntil([&] { return middle.Broken(); }, 30));
   s.scene.RunFrames(10);
   int flying = 0;
-  for (const auto& body : middle._fracturesRigidbodies)
-    flying += engine::Vec3::Distance(body->position(), centre) > 1.0f && engine::Vec3::Magnitude(body->velocity()) > 1;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const engine::Rigidbody& body = *middle._fracturesRigidbodies[i];
+    flying += engine::Vec3::Distance(body.position(), centre) > before[i] + 0.3f && engine::Vec3::Magnitude(body.velocity()) > 1;
+  }
   EXPECT_EQ(flying, static_cast<int>(middle._fracturesRigidbodies.size())) << "every shard flies clear of the frame";
   EXPECT_FALSE(middle._defaultVisibleObjects.front()->activeSelf());
   for (const char* other : {"WindowL", "WindowR"}) {
