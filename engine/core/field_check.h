@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -15,15 +16,21 @@
 
 namespace engine {
 
-// The component itself when it is a T, else the first T on the game object it is or sits on.
+// The component itself when it is a T, else the first T on the game object it is or sits on; for
+// T = GameObject, the object itself or the one the component sits on.
 template <class T>
 T* As(const Ref<Object>& ref) {
   Object* o = ref.get();
   if (!o) return nullptr;
   if (auto* direct = dynamic_cast<T*>(o)) return direct;
-  if (auto* go = dynamic_cast<GameObject*>(o)) return go->GetComponent<T>();
-  if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().GetComponent<T>();
-  return nullptr;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    auto* c = dynamic_cast<Component*>(o);
+    return c ? &c->gameObject() : nullptr;
+  } else {
+    if (auto* go = dynamic_cast<GameObject*>(o)) return go->GetComponent<T>();
+    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().GetComponent<T>();
+    return nullptr;
+  }
 }
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/type_builder.h"
@@ -13,7 +14,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
-#include "gimmicks/machines/require.h"
 
 void Circle::Reflect(engine::TypeBuilder<Circle>& t) {
   t.Field("enemyNum", &Circle::enemyNum)
@@ -22,17 +22,24 @@ void Circle::Reflect(engine::TypeBuilder<Circle>& t) {
       .Field("offset", &Circle::offset)
       .Field("radius", &Circle::radius)
       .Field("angleOffset", &Circle::angleOffset)
-      .Field("camera", &Circle::camera);
+      .Field("camera", &Circle::camera)
+      .Check([](const Circle& c, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(c.bomb, "bomb", out);
+        if (static_cast<int>(c.enemys.size()) < c.enemyNum)
+          out.push_back({"enemys", "has " + std::to_string(c.enemys.size()) + " of the " + std::to_string(c.enemyNum) +
+                                       " enemies of enemyNum"});
+        for (std::size_t i = 0; i < c.enemys.size(); ++i)
+          engine::RequireRef<engine::GameObject>(c.enemys[i], "enemys[" + std::to_string(i) + "]", out);
+      });
 }
 
 void Circle::Start() {
+  engine::ReportFieldProblems(*this);
+  // Without a bomb there is no centre; short of enemies, those it has still take their places.
   engine::GameObject* b = bomb.get();
-  if (!machines::Require(*this, "Circle", "bomb", b != nullptr)) return;
+  if (!b) return;
   const engine::Vector3 centre = b->transform().position();
   const int count = std::min<int>(enemyNum, static_cast<int>(enemys.size()));
-  if (count < enemyNum)
-    machines::Require(*this, "Circle", ("enemys (" + std::to_string(enemys.size()) + " of " +
-                                        std::to_string(enemyNum) + ")").c_str(), false);
   constexpr float kTau = 6.28318530718f;
   for (int i = 0; i < count; ++i) {
     engine::GameObject* e = enemys[static_cast<std::size_t>(i)].get();
@@ -51,12 +58,14 @@ void Circle::Start() {
 void GimiicButton::Reflect(engine::TypeBuilder<GimiicButton>& t) {
   t.Field("buttonTop", &GimiicButton::buttonTop)
       .Field("onPushed", &GimiicButton::onPushed)
-      .Method("OnPushed", &GimiicButton::OnPushed);
+      .Method("OnPushed", &GimiicButton::OnPushed)
+      .Check([](const GimiicButton& b, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(b.buttonTop, "buttonTop", out);
+      });
 }
 
 void GimiicButton::Start() {
-  if (machines::Require(*this, "GimiicButton", "buttonTop", bool(buttonTop)))
-    initPos = buttonTop->transform().position();
+  if (!engine::ReportFieldProblems(*this)) initPos = buttonTop->transform().position();
 }
 
 void GimiicButton::OnPushed() {
@@ -78,12 +87,17 @@ void Buzzer::Reflect(engine::TypeBuilder<Buzzer>& t) {
   t.Field("buzzerOn", &Buzzer::buzzerOn)
       .Field("buzzerSound", &Buzzer::buzzerSound)
       .Field("volume", &Buzzer::volume)
-      .Method("OnBuzzer", &Buzzer::OnBuzzer);
+      .Method("OnBuzzer", &Buzzer::OnBuzzer)
+      .Check([](const Buzzer& b, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::AudioSource>(b.buzzerSound, "buzzerSound", out, /*optional=*/true);
+      });
 }
+
+void Buzzer::Start() { engine::ReportFieldProblems(*this); }
 
 void Buzzer::OnBuzzer() {
   if (auto* r = GetComponent<engine::MeshRenderer>(); r && buzzerOn) r->setSharedMaterial(buzzerOn);
-  if (engine::AudioSource* sound = buzzerSound.get()) {
+  if (engine::AudioSource* sound = engine::As<engine::AudioSource>(buzzerSound)) {
     sound->volume = volume;
     sound->Play();
   }

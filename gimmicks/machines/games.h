@@ -51,11 +51,14 @@ class GimiicButton : public engine::Component {
 class Buzzer : public engine::Component {
  public:
   std::shared_ptr<engine::Material> buzzerOn;
-  engine::Ref<engine::AudioSource> buzzerSound;
+  engine::Ref<engine::Object> buzzerSound;  // an audio source, or an object carrying one; may be empty
   float volume = 1;
 
   void OnBuzzer();
   static void Reflect(engine::TypeBuilder<Buzzer>& t);
+
+ protected:
+  void Start() override;
 };
 
 // When something on the "Player" layer enters its trigger: shows `circleObj` and `lineObj` and

@@ -1,6 +1,7 @@
 #include "gimmicks/machines/homing_camera.h"
 
 #include "engine/core/debug.h"
+#include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -9,17 +10,19 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "game/hand/hand.h"
-#include "gimmicks/machines/require.h"
 
 void HomingCamera::Reflect(engine::TypeBuilder<HomingCamera>& t) {
   t.Field("camera", &HomingCamera::camera)
       .Field("offset", &HomingCamera::offset)
       .Field("timeScale", &HomingCamera::timeScale)
-      .Field("homingRialTime", &HomingCamera::homingRialTime);
+      .Field("homingRialTime", &HomingCamera::homingRialTime)
+      .Check([](const HomingCamera& h, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(h.camera, "camera", out);
+      });
 }
 
 void HomingCamera::Start() {
-  if (!machines::Require(*this, "HomingCamera", "camera", bool(camera))) return;
+  if (engine::ReportFieldProblems(*this)) return;
   initPos = camera->transform().position();
 }
 

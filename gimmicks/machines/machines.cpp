@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/debug.h"
+#include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -13,7 +13,6 @@
 #include "game/effects/markers.h"
 #include "game/enemy/enemy.h"
 #include "game/level/level.h"
-#include "gimmicks/machines/require.h"
 
 // ---- camera shaker ----
 
@@ -22,12 +21,17 @@ void CameraShaker::Reflect(engine::TypeBuilder<CameraShaker>& t) {
       .Field("positionStrength", &CameraShaker::positionStrength)
       .Field("rotationStrength", &CameraShaker::rotationStrength)
       .Field("shakeDuration", &CameraShaker::shakeDuration)
-      .Method("CameraShake", &CameraShaker::CameraShake);
+      .Method("CameraShake", &CameraShaker::CameraShake)
+      .Check([](const CameraShaker& s, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(s.cam, "cam", out);
+      });
 }
+
+void CameraShaker::Start() { engine::ReportFieldProblems(*this); }
 
 void CameraShaker::CameraShake() {
   engine::GameObject* c = cam.get();
-  if (!machines::Require(*this, "CameraShaker", "cam", c != nullptr)) return;
+  if (!c) return;  // told at start
   engine::Transform& t = c->transform();
   engine::Tween::CompleteTweensOf(t);
   engine::Tween::ShakePosition(t, shakeDuration, positionStrength, 10, 90, false, true);
@@ -91,17 +95,23 @@ void Factory::Reflect(engine::TypeBuilder<Factory>& t) {
       .Field("spawnPos", &Factory::spawnPos)
       .Field("pusherPos", &Factory::pusherPos)
       .Field("endPos", &Factory::endPos)
-      .Field("isRunnning", &Factory::isRunnning);
+      .Field("isRunnning", &Factory::isRunnning)
+      .Check([](const Factory& f, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(f.pusher, "pusher", out);
+        // The rest are optional: a press may stamp nothing, shake nothing or make no sound.
+        engine::RequireRef<engine::Rigidbody>(f.enemy, "enemy", out, /*optional=*/true);
+        engine::RequireRef<CameraShaker>(f.cameraShaker, "cameraShaker", out, /*optional=*/true);
+        engine::RequireRef<engine::AudioSource>(f.audioSource, "audioSource", out, /*optional=*/true);
+      });
 }
 
 void Factory::Start() {
   interval = down + wait1 + up + wait2;
   timer = interval;
-  ready_ = machines::Require(*this, "Factory", "pusher", bool(pusher));
+  engine::ReportFieldProblems(*this);
+  // A press without its pusher does nothing; one with a wrong enemy still beats, stamping nothing.
+  ready_ = bool(pusher);
   if (ready_) pusherRest_ = pusher->transform().position();
-  // The rest are optional: a press may stamp nothing, shake nothing or make no sound.
-  if (enemy && !enemy->GetComponent<engine::Rigidbody>())
-    machines::Require(*this, "Factory", "enemy (a rigid body)", false);
 }
 
 void Factory::Update() {
@@ -132,8 +142,8 @@ void Factory::Stamp() {
     body->setPosition(pusherPos->transform().position());
     body->transform().setPosition(pusherPos->transform().position());
   }
-  if (CameraShaker* shaker = cameraShaker.get()) shaker->CameraShake();
-  if (engine::AudioSource* sound = audioSource.get()) sound->Play();
+  if (CameraShaker* shaker = engine::As<CameraShaker>(cameraShaker)) shaker->CameraShake();
+  if (engine::AudioSource* sound = engine::As<engine::AudioSource>(audioSource)) sound->Play();
 
   if (egg && pusherPos) {
     engine::Transform& e = egg->transform();
@@ -155,16 +165,22 @@ void Factory::Stamp() {
 // ---- car ----
 
 void Car::Reflect(engine::TypeBuilder<Car>& t) {
-  t.Field("enemy", &Car::enemy).Field("bomb", &Car::bomb).Field("speed", &Car::speed).Field("offset", &Car::offset);
+  t.Field("enemy", &Car::enemy)
+      .Field("bomb", &Car::bomb)
+      .Field("speed", &Car::speed)
+      .Field("offset", &Car::offset)
+      .Check([](const Car& c, std::vector<engine::FieldProblem>& out) {
+        // Both optional: a car may carry no rider and blow up nothing.
+        engine::RequireRef<engine::Rigidbody>(c.enemy, "enemy", out, /*optional=*/true);
+        engine::RequireRef<Gimic>(c.bomb, "bomb", out, /*optional=*/true);
+      });
 }
 
 void Car::Start() {
   startPos = transform().position();
-  if (enemy) {
+  engine::ReportFieldProblems(*this);
+  if (enemy)
     if (auto* body = enemy->GetComponent<engine::Rigidbody>()) enemyrb = engine::Ref<engine::Rigidbody>(*body);
-    else machines::Require(*this, "Car", "enemy (a rigid body)", false);
-  }
-  if (bomb && !bomb->GetComponent<Gimic>()) machines::Require(*this, "Car", "bomb (a Gimic)", false);
 }
 
 void Car::FixedUpdate() {
@@ -188,27 +204,35 @@ void Car::FixedUpdate() {
 // ---- carousel and seats ----
 
 void Carousel::Reflect(engine::TypeBuilder<Carousel>& t) {
-  t.Field("carousel", &Carousel::carousel).Field("speed", &Carousel::speed);
+  t.Field("carousel", &Carousel::carousel)
+      .Field("speed", &Carousel::speed)
+      .Check([](const Carousel& c, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(c.carousel, "carousel", out);
+      });
 }
 
-void Carousel::Start() { machines::Require(*this, "Carousel", "carousel", bool(carousel)); }
+void Carousel::Start() { engine::ReportFieldProblems(*this); }
 
 void Carousel::Update() {
   if (engine::GameObject* c = carousel.get()) c->transform().Rotate({0, -speed, 0});
 }
 
 void Sit::Reflect(engine::TypeBuilder<Sit>& t) {
-  t.Field("seat", &Sit::seat).Field("rb", &Sit::rb).Field("offset", &Sit::offset).Field("angleOffset", &Sit::angleOffset);
+  t.Field("seat", &Sit::seat)
+      .Field("rb", &Sit::rb)
+      .Field("offset", &Sit::offset)
+      .Field("angleOffset", &Sit::angleOffset)
+      .Check([](const Sit& s, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(s.seat, "seat", out);
+        engine::RequireRef<engine::Rigidbody>(s.rb, "rb", out);
+      });
 }
 
-void Sit::Start() {
-  machines::Require(*this, "Sit", "seat", bool(seat));
-  machines::Require(*this, "Sit", "rb", bool(rb));
-}
+void Sit::Start() { engine::ReportFieldProblems(*this); }
 
 void Sit::Update() {
   engine::GameObject* s = seat.get();
-  engine::Rigidbody* body = rb.get();
+  engine::Rigidbody* body = engine::As<engine::Rigidbody>(rb);
   if (!s || !body) return;
   const engine::Transform& st = s->transform();
   const engine::Vector3 at = st.position() + offset;

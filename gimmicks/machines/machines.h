@@ -24,6 +24,9 @@ class CameraShaker : public engine::Component {
 
   void CameraShake();
   static void Reflect(engine::TypeBuilder<CameraShaker>& t);
+
+ protected:
+  void Start() override;
 };
 
 // A belt that pushes every body lying on it along one world axis until the body moves at
@@ -63,8 +66,8 @@ class Factory : public engine::Component {
   float distance = 0;
   engine::Ease ease = engine::Ease::Linear;
   engine::Ref<engine::GameObject> pusher;
-  engine::Ref<CameraShaker> cameraShaker;
-  engine::Ref<engine::AudioSource> audioSource;
+  engine::Ref<engine::Object> cameraShaker;  // a CameraShaker, or an object carrying one
+  engine::Ref<engine::Object> audioSource;   // an audio source, or an object carrying one
   engine::Ref<engine::GameObject> egg, enemy, spawnPos, pusherPos, endPos;
   bool isRunnning = true;  // kept for content; not read
   int stamps = 0;          // stamps so far
@@ -122,7 +125,7 @@ class Carousel : public engine::Component {
 class Sit : public engine::Component {
  public:
   engine::Ref<engine::GameObject> seat;
-  engine::Ref<engine::Rigidbody> rb;
+  engine::Ref<engine::Object> rb;  // the rider's rigid body, or an object carrying one
   engine::Vector3 offset{0, 0, 0};
   engine::Vector3 angleOffset{0, 0, 0};
 

@@ -1,5 +1,6 @@
 #include "gimmicks/reactions/chain.h"
 
+#include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/rigidbody.h"
@@ -12,10 +13,13 @@ void ReactionCounter::Reflect(engine::TypeBuilder<ReactionCounter>& t) {
   t.Field("threshold", &ReactionCounter::threshold)
       .Field("reactions", &ReactionCounter::reactions)
       .Field("count", &ReactionCounter::count)
-      .Method("OnDeath", &ReactionCounter::OnDeath);
+      .Method("OnDeath", &ReactionCounter::OnDeath)
+      .Check([](const ReactionCounter& c, std::vector<engine::FieldProblem>& out) {
+        RequireReactions(c.reactions, "reactions", out);
+      });
 }
 
-void ReactionCounter::Start() { RequireEntries(*this, "ReactionCounter", "reactions", reactions); }
+void ReactionCounter::Start() { engine::ReportFieldProblems(*this); }
 
 void ReactionCounter::OnDeath() {
   if (threshold <= 0) return;
@@ -28,12 +32,13 @@ void ReactionCounter::OnDeath() {
 
 void GroupConstraintsObject::Reflect(engine::TypeBuilder<GroupConstraintsObject>& t) {
   t.Field("reactionObjects", &GroupConstraintsObject::reactionObjects)
-      .Method("UnlockConstraints", &GroupConstraintsObject::UnlockConstraints);
+      .Method("UnlockConstraints", &GroupConstraintsObject::UnlockConstraints)
+      .Check([](const GroupConstraintsObject& g, std::vector<engine::FieldProblem>& out) {
+        RequireReactions(g.reactionObjects, "reactionObjects", out);
+      });
 }
 
-void GroupConstraintsObject::Start() {
-  RequireEntries(*this, "GroupConstraintsObject", "reactionObjects", reactionObjects);
-}
+void GroupConstraintsObject::Start() { engine::ReportFieldProblems(*this); }
 
 void GroupConstraintsObject::UnlockConstraints() {
   for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>())
@@ -46,13 +51,16 @@ void EnemyConstraintsUnlocker::Reflect(engine::TypeBuilder<EnemyConstraintsUnloc
       .Field("x", &EnemyConstraintsUnlocker::x)
       .Field("y", &EnemyConstraintsUnlocker::y)
       .Field("z", &EnemyConstraintsUnlocker::z)
-      .Method("UnlockConstraints", &EnemyConstraintsUnlocker::UnlockConstraints);
+      .Method("UnlockConstraints", &EnemyConstraintsUnlocker::UnlockConstraints)
+      .Check([](const EnemyConstraintsUnlocker& u, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<Enemy>(u.enemy, "enemy", out);
+      });
 }
 
-void EnemyConstraintsUnlocker::Start() { RequireField(*this, "EnemyConstraintsUnlocker", "enemy", bool(enemy)); }
+void EnemyConstraintsUnlocker::Start() { engine::ReportFieldProblems(*this); }
 
 void EnemyConstraintsUnlocker::UnlockConstraints() {
-  Enemy* target = enemy.get();
+  Enemy* target = engine::As<Enemy>(enemy);
   if (!target) return;
   if (auto* body = target->GetComponent<engine::Rigidbody>()) ClearPositionFreeze(*body, x, y, z);
 }

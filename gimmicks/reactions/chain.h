@@ -17,7 +17,7 @@ namespace ruvemoto {
 class ReactionCounter : public engine::Component {
  public:
   int threshold = 2;
-  std::vector<engine::Ref<ReactionObject>> reactions;
+  std::vector<engine::Ref<engine::Object>> reactions;  // reactions, or objects carrying one
   int count = 0;
 
   void OnDeath();
@@ -31,7 +31,7 @@ class ReactionCounter : public engine::Component {
 // reactions in order.
 class GroupConstraintsObject : public engine::Component {
  public:
-  std::vector<engine::Ref<ReactionObject>> reactionObjects;
+  std::vector<engine::Ref<engine::Object>> reactionObjects;  // reactions, or objects carrying one
 
   void UnlockConstraints();
   static void Reflect(engine::TypeBuilder<GroupConstraintsObject>& t);
@@ -43,7 +43,7 @@ class GroupConstraintsObject : public engine::Component {
 // Frees the chosen position axes of an enemy's rigid body.
 class EnemyConstraintsUnlocker : public engine::Component {
  public:
-  engine::Ref<Enemy> enemy;
+  engine::Ref<engine::Object> enemy;  // an enemy, or an object carrying one
   bool x = false, y = false, z = false;
 
   void UnlockConstraints();

@@ -1,10 +1,10 @@
 #include "gimmicks/reactions/motion.h"
 
+#include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_builder.h"
-#include "gimmicks/reactions/reaction.h"
 
 namespace ruvemoto {
 
@@ -39,12 +39,15 @@ void RotateAroundTarget::Reflect(engine::TypeBuilder<RotateAroundTarget>& t) {
       .Field("radius", &RotateAroundTarget::radius)
       .Field("speed", &RotateAroundTarget::speed)
       .Field("offset", &RotateAroundTarget::offset)
-      .Method("Stop", &RotateAroundTarget::Stop);
+      .Method("Stop", &RotateAroundTarget::Stop)
+      .Check([](const RotateAroundTarget& r, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(r.target, "target", out);
+      });
 }
 
 void RotateAroundTarget::Start() {
   engine::GameObject* centre = target.get();
-  if (!RequireField(*this, "RotateAroundTarget", "target", centre != nullptr)) return;
+  if (engine::ReportFieldProblems(*this)) return;
   const engine::Vector3 away = transform().position() - centre->transform().position();
   const float length = engine::Vec3::Magnitude(away);
   offset = length > 1e-6f ? away / length * radius : engine::kVectorZero;

@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/debug.h"
+#include "engine/core/field_check.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -34,25 +35,16 @@ void ClearPositionFreeze(engine::Rigidbody& body, bool x, bool y, bool z) {
   body.setConstraints(static_cast<engine::RigidbodyConstraints>(static_cast<std::uint32_t>(body.constraints()) & ~clear));
 }
 
-void ReactAll(const std::vector<engine::Ref<ReactionObject>>& reactions) {
+void ReactAll(const std::vector<engine::Ref<engine::Object>>& reactions) {
   // A reaction may destroy objects further down the list; each entry is read when its turn comes.
   for (std::size_t i = 0; i < reactions.size(); ++i)
-    if (ReactionObject* r = reactions[i].get()) r->Reaction();
+    if (ReactionObject* r = engine::As<ReactionObject>(reactions[i])) r->Reaction();
 }
 
-bool RequireField(const engine::Component& owner, const char* type, const char* field, bool isSet) {
-  if (!isSet)
-    engine::Debug::LogError(std::string(type) + " '" + owner.transform().GetPath() + "': " + field +
-                            " is not set; it does nothing");
-  return isSet;
-}
-
-void RequireEntries(const engine::Component& owner, const char* type, const char* field,
-                    const std::vector<engine::Ref<ReactionObject>>& entries) {
+void RequireReactions(const std::vector<engine::Ref<engine::Object>>& entries, const char* field,
+                      std::vector<engine::FieldProblem>& out) {
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i])
-      engine::Debug::LogError(std::string(type) + " '" + owner.transform().GetPath() + "': " + field + "[" +
-                              std::to_string(i) + "] is not set; it is skipped");
+    engine::RequireRef<ReactionObject>(entries[i], std::string(field) + "[" + std::to_string(i) + "]", out);
 }
 
 // ---- base ----
@@ -104,11 +96,14 @@ void ReactionExplode::OnComplete() { engine::FracturePool::Of(scene()).Shatter(g
 void ReactionMaterials::Reflect(engine::TypeBuilder<ReactionMaterials>& t) {
   t.Base<ReactionObject>()
       .Field("meshRenderer", &ReactionMaterials::meshRenderer)
-      .Field("materials", &ReactionMaterials::materials);
+      .Field("materials", &ReactionMaterials::materials)
+      .Check([](const ReactionMaterials& m, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::MeshRenderer>(m.meshRenderer, "meshRenderer", out);
+      });
 }
-void ReactionMaterials::Start() { RequireField(*this, "ReactionMaterials", "meshRenderer", bool(meshRenderer)); }
+void ReactionMaterials::Start() { engine::ReportFieldProblems(*this); }
 void ReactionMaterials::OnComplete() {
-  if (engine::MeshRenderer* r = meshRenderer.get()) r->setSharedMaterials(materials);
+  if (engine::MeshRenderer* r = engine::As<engine::MeshRenderer>(meshRenderer)) r->setSharedMaterials(materials);
 }
 
 // ---- enemy ----
@@ -124,13 +119,16 @@ void ReactionEnemy::Reflect(engine::TypeBuilder<ReactionEnemy>& t) {
       .Field("changeAnimation", &ReactionEnemy::changeAnimation)
       .Field("animationName", &ReactionEnemy::animationName)
       .Field("stopAnimation", &ReactionEnemy::stopAnimation)
-      .Field("death", &ReactionEnemy::death);
+      .Field("death", &ReactionEnemy::death)
+      .Check([](const ReactionEnemy& r, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<Enemy>(r.enemy, "enemy", out);
+      });
 }
 
-void ReactionEnemy::Start() { RequireField(*this, "ReactionEnemy", "enemy", bool(enemy)); }
+void ReactionEnemy::Start() { engine::ReportFieldProblems(*this); }
 
 void ReactionEnemy::Reaction() {
-  Enemy* target = enemy.get();
+  Enemy* target = engine::As<Enemy>(enemy);
   if (!target || isExecuted) return;
   ReactionObject::Reaction();
   if (changePosition) {
@@ -150,7 +148,7 @@ void ReactionEnemy::Reaction() {
 }
 
 void ReactionEnemy::OnComplete() {
-  Enemy* target = enemy.get();
+  Enemy* target = engine::As<Enemy>(enemy);
   if (!target) return;
   if (lookAtPlayer) target->look = true;
   engine::Animator* animator = target->Animator();
@@ -195,10 +193,13 @@ void ReactionProp::Reflect(engine::TypeBuilder<ReactionProp>& t) {
       .Field("rotationEulerAngles", &ReactionProp::rotationEulerAngles)
       .Field("enableScale", &ReactionProp::enableScale)
       .Field("localScale", &ReactionProp::localScale)
-      .Field("cascades", &ReactionProp::cascades);
+      .Field("cascades", &ReactionProp::cascades)
+      .Check([](const ReactionProp& p, std::vector<engine::FieldProblem>& out) {
+        RequireReactions(p.cascades, "cascades", out);
+      });
 }
 
-void ReactionProp::Start() { RequireEntries(*this, "ReactionProp", "cascades", cascades); }
+void ReactionProp::Start() { engine::ReportFieldProblems(*this); }
 
 void ReactionProp::Reaction() {
   if (isExecuted) return;

@@ -14,6 +14,7 @@
 #include "engine/tween/tween.h"
 
 namespace engine {
+struct FieldProblem;
 class Material;
 class MeshRenderer;
 class Rigidbody;
@@ -75,7 +76,7 @@ class ReactionExplode : public ReactionObject {
 // Replaces every material slot of a renderer.
 class ReactionMaterials : public ReactionObject {
  public:
-  engine::Ref<engine::MeshRenderer> meshRenderer;
+  engine::Ref<engine::Object> meshRenderer;  // a mesh renderer, or an object carrying one
   std::vector<std::shared_ptr<engine::Material>> materials;
   void OnComplete() override;
   static void Reflect(engine::TypeBuilder<ReactionMaterials>& t);
@@ -87,7 +88,7 @@ class ReactionMaterials : public ReactionObject {
 // Moves, turns, reanimates or kills an enemy.
 class ReactionEnemy : public ReactionObject {
  public:
-  engine::Ref<Enemy> enemy;
+  engine::Ref<engine::Object> enemy;  // an enemy, or an object carrying one
   bool changePosition = false;
   engine::Vector3 position{0, 0, 0};  // local
   bool changeRotation = false;
@@ -123,7 +124,7 @@ class ReactionProp : public ReactionObject {
   engine::Vector3 rotationEulerAngles{0, 0, 0};
   bool enableScale = false;
   engine::Vector3 localScale{1, 1, 1};
-  std::vector<engine::Ref<ReactionObject>> cascades;
+  std::vector<engine::Ref<engine::Object>> cascades;  // reactions, or objects carrying one
 
   void Reaction() override;
   void OnComplete() override;
@@ -141,14 +142,12 @@ class ReactionProp : public ReactionObject {
 // Clears the position-freeze constraint of each chosen axis, leaving the others.
 void ClearPositionFreeze(engine::Rigidbody& body, bool x, bool y, bool z);
 
-// Calls Reaction() on every entry in order; empty entries are skipped.
-void ReactAll(const std::vector<engine::Ref<ReactionObject>>& reactions);
+// Calls Reaction() on every entry that is or carries a reaction, in order; the others are skipped.
+void ReactAll(const std::vector<engine::Ref<engine::Object>>& reactions);
 
-// Start-up check of a reference field a component needs: logs one error naming the object's path and
-// the field when it is empty. Returns whether it is set.
-bool RequireField(const engine::Component& owner, const char* type, const char* field, bool isSet);
-// The same for every entry of a list of reactions.
-void RequireEntries(const engine::Component& owner, const char* type, const char* field,
-                    const std::vector<engine::Ref<ReactionObject>>& entries);
+// The field check of a list whose every entry must be or carry a reaction (reported as `field[i]`;
+// such an entry is skipped, the rest still run).
+void RequireReactions(const std::vector<engine::Ref<engine::Object>>& entries, const char* field,
+                      std::vector<engine::FieldProblem>& out);
 
 }  // namespace ruvemoto

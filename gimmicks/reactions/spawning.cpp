@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/debug.h"
+#include "engine/core/field_check.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -28,13 +29,14 @@ void CookieDuplicate::Reflect(engine::TypeBuilder<CookieDuplicate>& t) {
       .Field("_limit", &CookieDuplicate::_limit)
       .Field("_deathCookie", &CookieDuplicate::_deathCookie)
       .Field("_cookies", &CookieDuplicate::_cookies)
-      .Method("Duplicate", &CookieDuplicate::Duplicate);
+      .Method("Duplicate", &CookieDuplicate::Duplicate)
+      .Check([](const CookieDuplicate& d, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<engine::GameObject>(d._parent, "_parent", out);
+        engine::RequireRef<engine::GameObject>(d._cookie, "_cookie", out);
+      });
 }
 
-void CookieDuplicate::Start() {
-  RequireField(*this, "CookieDuplicate", "_cookie", bool(_cookie));
-  RequireField(*this, "CookieDuplicate", "_parent", bool(_parent));
-}
+void CookieDuplicate::Start() { engine::ReportFieldProblems(*this); }
 
 void CookieDuplicate::Duplicate() {
   engine::GameObject* cookie = _cookie.get();
@@ -100,20 +102,22 @@ void Lavos::Reflect(engine::TypeBuilder<Lavos>& t) {
       .Field("_stopped", &Lavos::_stopped)
       .Field("_startTimer", &Lavos::_startTimer)
       .Field("_timer", &Lavos::_timer)
-      .Method("OnCoreDeath", &Lavos::OnCoreDeath);
+      .Method("OnCoreDeath", &Lavos::OnCoreDeath)
+      .Check([](const Lavos& l, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRef<Level>(l._level, "_level", out);
+        engine::RequireRef<EnemyParent>(l.enemyParent, "enemyParent", out);
+        engine::RequireRef<Enemy>(l._centerBitPrefab, "_centerBitPrefab", out);
+      });
 }
 
 void Lavos::Start() {
-  // Every missing reference is named, not just the first.
-  const bool level = RequireField(*this, "Lavos", "_level", bool(_level));
-  const bool parent = RequireField(*this, "Lavos", "enemyParent", bool(enemyParent));
-  const bool bit = RequireField(*this, "Lavos", "_centerBitPrefab", bool(_centerBitPrefab));
-  ready_ = level && parent && bit;
+  // A core with a broken reference stops for good: it never spawns.
+  if (engine::ReportFieldProblems(*this)) _stopped = true;
   Spawn();
 }
 
 void Lavos::Spawn() {
-  if (_stopped || !ready_) return;
+  if (_stopped) return;
   _startTimer = false;
   if (Enemy* previous = centerBit.get()) previous->gameObject().SetActive(false);
   centerBit = nullptr;
@@ -126,8 +130,8 @@ void Lavos::Spawn() {
     return;
   }
   centerBit = engine::Ref<Enemy>(*enemy);
-  EnemyParent& parent = *enemyParent;
-  enemy->Init(*_level, parent);
+  EnemyParent& parent = *engine::As<EnemyParent>(enemyParent);
+  enemy->Init(*engine::As<Level>(_level), parent);
   const bool counted = std::any_of(parent.enemies.begin(), parent.enemies.end(),
                                    [&](const engine::Ref<Enemy>& e) { return e.get() == enemy; });
   if (!counted) parent.enemies.emplace_back(*enemy);

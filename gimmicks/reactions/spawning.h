@@ -63,8 +63,8 @@ class KillObject : public engine::Component, public engine::CollisionListener {
 // good and kills the last bit.
 class Lavos : public engine::Component {
  public:
-  engine::Ref<Level> _level;
-  engine::Ref<EnemyParent> enemyParent;
+  engine::Ref<engine::Object> _level;       // the level, or its object
+  engine::Ref<engine::Object> enemyParent;  // the level's enemy parent, or its object
   engine::Ref<engine::GameObject> _centerBitPrefab;  // an enemy object template
   float spawnDelay = 1;
   engine::Ref<engine::ParticleSystem> _spawnEffect, _spawnEffect2;
@@ -82,7 +82,6 @@ class Lavos : public engine::Component {
 
  private:
   void Spawn();
-  bool ready_ = false;  // every reference it needs is set
 };
 
 }  // namespace ruvemoto

@@ -100,6 +100,10 @@ TEST(FieldCheckTest, ReferencesAreJudgedByWhatTheirTargetCarries) {
   EXPECT_EQ(engine::As<Hinge>(d._hinge), &hinge);
   EXPECT_EQ(engine::As<Latch>(engine::Ref<engine::Object>(&hinge)), &latchOnPost);
   EXPECT_EQ(engine::As<Hinge>(engine::Ref<engine::Object>(&wall)), nullptr);
+  // An object reference takes the object a component sits on.
+  EXPECT_EQ(engine::As<engine::GameObject>(engine::Ref<engine::Object>(&hinge)), &post);
+  EXPECT_EQ(engine::As<engine::GameObject>(engine::Ref<engine::Object>(&wall)), &wall);
+  EXPECT_EQ(engine::As<engine::GameObject>(engine::Ref<engine::Object>()), nullptr);
 }
 
 TEST(FieldCheckTest, AReportedComponentLogsOneErrorPerProblemWithItsPlace) {

@@ -86,7 +86,7 @@ TEST(CircleTest, FewerEnemiesThanItsCountAreReportedAndThoseGivenArePlaced) {
   ring.enemys.emplace_back(only);
   engine::testing::LogRecorder log;
   s.scene.Frame();
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "Circle 'Ring': enemys (1 of 10)"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Ring: Circle.enemys: has 1 of the 10 enemies of enemyNum"));
   machines_test::ExpectVectorNear(only.transform().position(), {2, 0, 0}, 1e-4f);
 }
 

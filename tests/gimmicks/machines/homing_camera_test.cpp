@@ -151,7 +151,7 @@ TEST(HomingCameraTest, AnEmptyCameraIsReportedByPathAndFieldAndTimeIsNeverTouche
   auto& broken = other.AddComponent<HomingCamera>();
   s.Frame();
   s.Release();
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "HomingCamera 'Other': camera is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Other: HomingCamera.camera: is not set"));
   EXPECT_FALSE(broken.slowed());
   EXPECT_FLOAT_EQ(s.scale(), 1);
 }

@@ -169,7 +169,7 @@ TEST(FactoryTest, AnEmptyPusherIsReportedByPathAndFieldAndTheSceneGoesOn) {
   s.Seconds(2);
   EXPECT_EQ(press.stamps, 0);
   EXPECT_EQ(log.count(engine::LogType::Error), 1);
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "Factory 'Line': pusher is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Line: Factory.pusher: is not set"));
 }
 
 TEST(CarouselTest, TurnsItsWheelEveryFrameAndTheSeatedRiderFollows) {

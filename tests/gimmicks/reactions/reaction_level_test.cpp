@@ -80,7 +80,7 @@ TEST(ReactionLevelTest, TheGatesSinkInOrderOneDurationApartAndOnlyTheBrokenGimmi
   for (int i = 0; i < 3; ++i) EXPECT_EQ(child(gates[i]).transform().localPosition().y, -2) << gates[i];
 
   EXPECT_EQ(log.count(engine::LogType::Error), 3) << "one error per broken reference, the level plays on";
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "ReactionMaterials 'Chain(Clone)/Lamp2': meshRenderer is not set"));
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "ReactionEnemy 'Chain(Clone)/Walker': enemy is not set"));
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "ReactionProp 'Chain(Clone)/Gate2': cascades[2] is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Chain(Clone)/Lamp2: ruvemoto.ReactionMaterials.meshRenderer: is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Chain(Clone)/Walker: ruvemoto.ReactionEnemy.enemy: is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Chain(Clone)/Gate2: ruvemoto.ReactionProp.cascades[2]: is not set"));
 }

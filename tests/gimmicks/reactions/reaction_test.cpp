@@ -191,15 +191,17 @@ TEST(ReactionCounterTest, FiresItsReactionsInOrderAtTheThresholdAndNeverBelowOne
     std::vector<std::string> log;
     auto& counter = s.scene.CreateGameObject("Counter").AddComponent<rv::ReactionCounter>();
     counter.threshold = c.threshold;
+    std::vector<RecordingReaction*> reactions;
     for (const char* name : {"Second", "First"}) {
       auto& r = s.scene.CreateGameObject(name).AddComponent<RecordingReaction>();
       r.log = &log;
       counter.reactions.emplace_back(r);
+      reactions.push_back(&r);
     }
     for (int call = 1; call <= 4; ++call) {
       counter.OnDeath();
       const bool fired = c.firesOnCall > 0 && call >= c.firesOnCall;
-      EXPECT_EQ(counter.reactions[0]->isExecuted, fired) << "call " << call;
+      EXPECT_EQ(reactions[0]->isExecuted, fired) << "call " << call;
       EXPECT_EQ(counter.enabled(), !fired);
     }
     EXPECT_EQ(counter.count, c.threshold > 0 ? 4 : 0) << "calls past the threshold count on";
@@ -393,7 +395,7 @@ TEST_F(ReactionEnemyTest, WithoutAnEnemyItIsReportedAtStartAndNeverRuns) {
   r.death = true;
   s.scene.Frame();
   EXPECT_EQ(log.count(engine::LogType::Error), 1);
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "ReactionEnemy 'Lonely': enemy is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Lonely: ruvemoto.ReactionEnemy.enemy: is not set"));
   r.Reaction();
   EXPECT_FALSE(r.isExecuted);
 }

@@ -140,7 +140,7 @@ TEST(RotateAroundTargetTest, WithoutATargetItIsReportedAndStaysPut) {
   moon.AddComponent<rv::RotateAroundTarget>();
   s.scene.RunFrames(4);
   EXPECT_EQ(log.count(engine::LogType::Error), 1);
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "RotateAroundTarget 'Sky/Moon': target is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Sky/Moon: ruvemoto.RotateAroundTarget.target: is not set"));
   EXPECT_EQ(moon.transform().position(), Vector3(0, 0, 0));
 }
 
@@ -300,8 +300,8 @@ TEST(LavosTest, MissingReferencesAreEachReportedAndNothingSpawns) {
   engine::testing::LogRecorder log;
   t.scene.RunFrames(3);
   EXPECT_EQ(log.count(engine::LogType::Error), 2);
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "Lavos 'Level/Enemies/Core': _level is not set"));
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "Lavos 'Level/Enemies/Core': _centerBitPrefab is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Level/Enemies/Core: ruvemoto.Lavos._level: is not set"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Level/Enemies/Core: ruvemoto.Lavos._centerBitPrefab: is not set"));
   EXPECT_EQ(t.core.centerBit.get(), nullptr);
   EXPECT_TRUE(t.parent.enemies.empty());
 }
@@ -312,7 +312,7 @@ TEST(LavosTest, ATemplateWithoutAnEnemyIsReportedOnceAndTheCoreStops) {
   engine::testing::LogRecorder log;
   t.scene.RunFrames(80);
   EXPECT_EQ(log.count(engine::LogType::Error), 1);
-  EXPECT_TRUE(log.contains(engine::LogType::Error, "Lavos 'Level/Enemies/Core': _centerBitPrefab has no Enemy"));
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Level/Enemies/Core: ruvemoto.Lavos._centerBitPrefab: points at "));
   EXPECT_TRUE(t.core._stopped);
   EXPECT_TRUE(t.parent.enemies.empty()) << "nothing counts for the level";
   EXPECT_EQ(t.core.transform().childCount(), 0) << "and the copy is not left standing";
