@@ -1,5 +1,6 @@
 #include "vfx/shatter/window_wall_controller.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -30,6 +31,8 @@ void WindowWallController::Reflect(engine::TypeBuilder<WindowWallController>& t)
       .Field("_fakeImpulseUpwardsModifier", &WindowWallController::_fakeImpulseUpwardsModifier)
       .Field("_fakeManuallyImpulsePower", &WindowWallController::_fakeManuallyImpulsePower)
       .Field("_fragmentsLifetime", &WindowWallController::_fragmentsLifetime)
+      .Field("_audioSource", &WindowWallController::_audioSource)
+      .Field("_breakSE", &WindowWallController::_breakSE)
       .Check([](const WindowWallController& w, std::vector<engine::FieldProblem>& out) {
         engine::RequireRef<HandEventHandlersBroadcast>(w._handEventHandlersBroadcast, "_handEventHandlersBroadcast", out);
         if (w._fracturesRootObjects.empty()) out.push_back({"_fracturesRootObjects", "is empty"});
@@ -101,6 +104,10 @@ void WindowWallController::FireGimmick(const engine::Vector3& forceOrigin) {
   }
   if (auto* b = engine::As<HandEventHandlersBroadcast>(_handEventHandlersBroadcast)) b->gameObject().SetActive(false);
   broken_ = true;
+  if (engine::AudioSource* source = _audioSource.get(); source && _breakSE) {
+    source->pitch = random.Range(0.9f, 1.1f);
+    source->PlayOneShot(_breakSE);
+  }
   if (_fragmentsLifetime > 0) putAwayAt_ = scene().time().time() + _fragmentsLifetime;
 }
 

@@ -7,8 +7,10 @@
 // which keeps the frame cost of a broken wall bounded.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "engine/audio/fwd.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/math/math.h"
@@ -26,6 +28,9 @@ class WindowWallController : public engine::Component {
   float _fakeImpulseUpwardsModifier = 10;
   float _fakeManuallyImpulsePower = 100;
   float _fragmentsLifetime = 3;  // seconds of game time; 0 or less keeps them
+  // Optional: the breaking sound, played once at the break with a pitch in [0.9, 1.1].
+  engine::Ref<engine::AudioSource> _audioSource;
+  std::shared_ptr<engine::AudioClip> _breakSE;
 
   // Built at creation from the fragment roots and their active descendants.
   std::vector<engine::Ref<engine::Rigidbody>> _fracturesRigidbodies;

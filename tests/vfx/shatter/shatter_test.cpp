@@ -105,6 +105,8 @@ Wall BuildWall(ShatterScene& s, bool withBroadcaster = true) {
   w.controller->_defaultVisibleObjects = {engine::Ref<GameObject>(*w.pane)};
   w.controller->_fracturesRootObjects = {engine::Ref<GameObject>(*w.fragments)};
   if (withBroadcaster) w.controller->_handEventHandlersBroadcast = engine::Ref<engine::Object>(&hand);
+  w.controller->_audioSource = engine::Ref<engine::AudioSource>(root.AddComponent<engine::AudioSource>());
+  w.controller->_breakSE = std::make_shared<engine::AudioClip>("crash", 1, 44100, std::vector<float>(3 * 44100, 0.1f));
   root.SetActive(true);
   return w;
 }
@@ -149,6 +151,8 @@ TEST(WindowWallControllerTest, APunchBreaksThePaneOnceIntoFragmentsThatFlyAndAre
   EXPECT_FALSE(w.trigger->activeSelf()) << "the broadcaster is switched off with the break";
   for (engine::Rigidbody* b : w.shards) EXPECT_TRUE(ShardFlies(*b)) << b->name();
   EXPECT_FALSE(w.spare->gameObject().activeInHierarchy()) << "a shard switched off in the content stays out of it";
+  s.scene.Frame();
+  EXPECT_EQ(s.audio.mixer().voiceCount(), 1) << "the pane's breaking sound";
 
   s.scene.RunFrames(15);  // 0.3 s
   for (std::size_t i = 0; i < w.shards.size(); ++i) {
@@ -163,6 +167,7 @@ TEST(WindowWallControllerTest, APunchBreaksThePaneOnceIntoFragmentsThatFlyAndAre
   ASSERT_TRUE(s.RunUntilEvent("complete"));
   EXPECT_FALSE(w.pane->activeSelf());
   EXPECT_FALSE(w.trigger->activeSelf());
+  EXPECT_EQ(s.audio.mixer().voiceCount(), 1) << "no second breaking sound";
 
   // The fragments fall through the world as triggers, so they are put away after their lifetime.
   EXPECT_TRUE(w.fragments->activeSelf());
