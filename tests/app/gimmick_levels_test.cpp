@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "run_stretchy.h"
 
@@ -15,51 +18,67 @@ namespace {
 
 namespace fs = std::filesystem;
 
-nlohmann::json PlayGimmickLevel(const std::string& level, const std::string& flags) {
+struct Played {
+  nlohmann::json report;
+  std::vector<std::string> messages;  // the plain log lines, in order
+};
+
+Played PlayGimmickLevel(const std::string& level, const std::string& flags) {
   const auto dir = fs::temp_directory_path() / ("stretchy-test-gimmick-" + level + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   const app_test::CommandResult r = app_test::RunStretchy("--headless --level Levels/" + level + " " + flags +
                                                          " --data-dir " + dir.string() + " --report " +
                                                          (dir / "report.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.output;
+  Played played;
   // No gimmick reported a problem with its settings.
   std::ifstream log(dir / "logs/player.jsonl");
   for (std::string line; std::getline(log, line);) {
     const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
     EXPECT_NE(entry.value("type", ""), "error") << line;
+    if (entry.value("type", "") == "log") played.messages.push_back(entry.value("message", ""));
   }
   std::ifstream in(dir / "report.json");
-  nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  played.report = nlohmann::json::parse(in, nullptr, false);
   fs::remove_all(dir);
-  return report;
+  return played;
 }
 
 struct GimmickLevel {
   const char* name;
   int enemies;
+  std::vector<std::pair<std::string, int>> tells;  // lines its tweens write to the log as the bot plays, how often
 };
-// Doors and gates opening on deaths, platforms dropping, enemies on eased and looping paths,
-// flying and rising enemies, a shield to knock away and shaking guards.
-const GimmickLevel kGimmickLevels[] = {{"level_017", 3}, {"level_018", 3}, {"level_019", 5}, {"level_020", 3}, {"level_021", 3}};
+// Doors and gates opening on deaths, platforms dropping, enemies on eased and looping paths (three
+// laps set off, two handlers stopped by their enemies' deaths: one entry and two), flying and rising
+// enemies, a shield the fist knocks out of its slide and shaking guards.
+const std::vector<GimmickLevel> kGimmickLevels = {{"level_017", 3, {}},
+                                                   {"level_018", 3, {}},
+                                                   {"level_019", 5, {{"SetPath", 3}, {"DoKilledBehavior", 3}}},
+                                                   {"level_020", 3, {}},
+                                                   {"level_021", 3, {{"TweenKilled", 1}}}};
 
 }  // namespace
 
 TEST(GimmickLevelsTest, AutoplayWinsEachOfThem) {
   for (const GimmickLevel& l : kGimmickLevels) {
     SCOPED_TRACE(l.name);
-    const nlohmann::json report = PlayGimmickLevel(l.name, "--autoplay --levels 1 --seconds 120");
+    const Played played = PlayGimmickLevel(l.name, "--autoplay --levels 1 --seconds 120");
+    const nlohmann::json& report = played.report;
     ASSERT_TRUE(report.contains("levels")) << report.dump();
     const auto& level = report["levels"][0];
     EXPECT_EQ(level["result"], "completed") << level.dump();
     EXPECT_EQ(level["kills"], l.enemies);
     EXPECT_LT(level["seconds"].get<double>(), 60.0);
+    for (const auto& [line, times] : l.tells)
+      EXPECT_EQ(std::count(played.messages.begin(), played.messages.end(), line), times) << line;
   }
 }
 
 TEST(GimmickLevelsTest, NoGimmickKillsAnEnemyByItself) {
   for (const GimmickLevel& l : kGimmickLevels) {
     SCOPED_TRACE(l.name);
-    const nlohmann::json report = PlayGimmickLevel(l.name, "--seconds 8");
+    const nlohmann::json report = PlayGimmickLevel(l.name, "--seconds 8").report;
     ASSERT_TRUE(report.contains("levels")) << report.dump();
     EXPECT_EQ(report["levels"][0]["result"], "unfinished");
     EXPECT_EQ(report["totals"]["kills"], 0);
