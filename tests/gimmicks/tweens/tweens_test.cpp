@@ -325,6 +325,34 @@ TEST(EnemyTweenerTest, StartsTheSetterAndStopsItOnceOnTheDeath) {
   EXPECT_TRUE(Lines(log).empty());
 }
 
+TEST(EnemyTweenerTest, ASlowRiseHoldsItsBodyAndRisesOnceAndWithoutABodyNothingMoves) {
+  struct Case {
+    const char* name;
+    bool body;
+    float top;  // where it is after twice its rise time
+    int errors;
+  };
+  for (const Case& c : {Case{"with its body", true, 3, 0}, Case{"no body named", false, 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    TweenScene s;
+    LogRecorder log;
+    engine::GameObject& riser = s.Dormant("Riser", {0, 2, 0});
+    riser.AddComponent<Enemy>();
+    engine::Rigidbody& body = riser.AddComponent<engine::Rigidbody>();
+    SlowDownTween& rise = riser.AddComponent<SlowDownTween>();
+    rise.moveYAmount = 1;
+    rise.moveDuration = 0.5f;
+    rise.ease = engine::Ease::Linear;
+    if (c.body) rise._rigidbody = engine::Ref<engine::Object>(&body);
+    riser.AddComponent<EnemyTweener>().tween = engine::Ref<engine::Object>(&rise);
+    riser.SetActive(true);
+    s.RunSeconds(1);
+    EXPECT_NEAR(riser.transform().position().y, c.top, 0.05f) << "once, no yoyo";
+    EXPECT_EQ(body.isKinematic(), c.body);
+    EXPECT_EQ(log.count(engine::LogType::Error), c.errors);
+  }
+}
+
 TEST(PathMoverTest, FollowersLeaveDelayTimeApartOnThePathsInTurn) {
   TweenScene s;
   LogRecorder log;
