@@ -91,7 +91,7 @@ std::vector<engine::Color> Colours(engine::Resources& res, std::initializer_list
 
 }  // namespace
 
-TEST(EffectLevelsTest, FaceLevelEyesLookDeadWhileTheStruckEnemyDiesAndTheOthersStayAlive) {
+TEST(EffectLevelsTest, FaceLevelEyesLookDeadWhileTheStruckEnemyDiesAndTheOthersShrinkTheirsToLook) {
   engine::testing::LogRecorder log;
   EffectLevelScene s;
   EnemyParent& parent = s.Enemies("Levels/level_073");
@@ -108,6 +108,7 @@ TEST(EffectLevelsTest, FaceLevelEyesLookDeadWhileTheStruckEnemyDiesAndTheOthersS
   struck.KillWithEffect(Enemy::KillType::Punch, struck.head->position(), {0, 0, 1}, 10);
   int deadFrames = 0;
   bool sawDeadThenAlive = false;
+  bool othersLookedWithSmallEyes = false;  // the living ones turn to the struck one, eyes shrunk
   for (int frame = 0; frame < 120 && !sawDeadThenAlive; ++frame) {
     s.scene.Frame();
     const bool dying = struck.killed && struck.enabled();
@@ -115,7 +116,10 @@ TEST(EffectLevelsTest, FaceLevelEyesLookDeadWhileTheStruckEnemyDiesAndTheOthersS
     deadFrames += dying;
     sawDeadThenAlive = deadFrames > 0 && !struck.enabled();
     for (Enemy* other : {enemies[1], enemies[2]}) EXPECT_EQ(EyeColours(*other), alive) << other->name();
+    othersLookedWithSmallEyes |= enemies[1]->eyes[0]->transform().localScale().x < 0.5f &&
+                                 enemies[2]->eyes[0]->transform().localScale().x < 0.5f;
   }
+  EXPECT_TRUE(othersLookedWithSmallEyes) << "on the hit the others' eyes shrink as they look";
   EXPECT_GT(deadFrames, 0) << "the dead look is shown while the enemy dies";
   EXPECT_TRUE(sawDeadThenAlive) << "and the eyes come back once its death sequence ended";
   for (const auto& e : log.entries()) ADD_FAILURE() << e.message;
