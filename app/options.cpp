@@ -118,7 +118,7 @@ const std::vector<Flag>& Flags() {
          o.levelTable = v;
          return std::string();
        }},
-      {"--level", "PATH", "play only this level template (e.g. Levels/level_003), for ever",
+      {"--level", "PATH", "play only this level template (Levels/level_003, or its .prefab file), for ever",
        [](Options& o, const std::string& v) {
          if (v.empty()) return std::string("must not be empty");
          o.levelPath = v;

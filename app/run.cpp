@@ -99,8 +99,9 @@ int ValidateAssets(const std::filesystem::path& root, std::ostream& out, std::os
   return 0;
 }
 
-int Run(const Options& options, std::ostream& out, std::ostream& err,
+int Run(const Options& given, std::ostream& out, std::ostream& err,
         const std::function<void(engine::Scene&)>& beforeFrames) {
+  Options options = given;  // --level FILE becomes a resource path below
   engine::Debug::SetDevelopment(options.development);
   if (options.crashAtWrite) {
     // Dies as a kill -9 would: no destructor, no flush, no exit handler runs.
@@ -119,6 +120,19 @@ int Run(const Options& options, std::ostream& out, std::ostream& err,
     paths.streamingAssetsPath = paths.assetsPath / "StreamingAssets";
   }
   const std::filesystem::path assetRoot = paths.assetsPath;
+  // A designer may name the level's file instead of its resource path.
+  if (options.levelPath && options.levelPath->ends_with(".prefab")) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(*options.levelPath, ec);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(assetRoot, ec);
+    std::filesystem::path relative = file.lexically_relative(root);
+    if (ec || !std::filesystem::is_regular_file(file) || relative.empty() || *relative.begin() == "..") {
+      err << "stretchy: --level " << *options.levelPath << ": not a level file under the asset root " << root.string()
+          << " (or give its resource path, e.g. Levels/level_003)\n";
+      return 2;
+    }
+    options.levelPath = relative.replace_extension().generic_string();
+  }
   if (options.validateAssets) return ValidateAssets(assetRoot, out, err);
   if (options.levelReport) return WriteLevelReport(assetRoot, *options.levelReport, out, err);
   if (options.handPictures) return RenderHandPictures(assetRoot, *options.handPictures, out, err);

@@ -178,6 +178,7 @@ TEST(RunTest, WrongNamesAreNamedWithWhatExists) {
   const Case cases[] = {
       {"--level-table Nope", 2, {"'Nope'", "LevelTable_A"}, "--level-table"},
       {"--level Levels/level_999", 1, {"Levels/level_999", log}, nullptr},
+      {"--level " + (dir / "level_001.prefab").string(), 2, {"not a level file under the asset root"}, "--level"},
       {"--ab Skin=0", 2, {"Skin=0", "values: 1, 2"}, "--ab"},
       {"--screenshot nope", 2, {"FRAME:FILE"}, "--screenshot"},
   };
@@ -191,6 +192,16 @@ TEST(RunTest, WrongNamesAreNamedWithWhatExists) {
       EXPECT_EQ(r.output.find(flag), r.output.rfind(flag)) << r.output;
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A level named by its file under the asset root plays as its resource path would.
+TEST(RunTest, ALevelNamedByItsFilePlays) {
+  const auto dir = FreshDir("level_file");
+  const Result r = RunStretchy("--headless --autoplay --levels 1 --seconds 20 --data-dir " + dir.string() + " --level " +
+                               std::string(STRETCHY_SOURCE_DIR) + "/assets/Levels/level_002.prefab");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("(1 won"), std::string::npos) << r.output;
   std::filesystem::remove_all(dir);
 }
 
