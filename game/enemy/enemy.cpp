@@ -68,6 +68,8 @@ void Enemy::Reflect(engine::TypeBuilder<Enemy>& t) {
 engine::SkinnedMeshRenderer* Enemy::Mesh() const { return mesh.get(); }
 engine::Animator* Enemy::Animator() const { return animator.get(); }
 
+bool Enemy::Initialized() const { return static_cast<bool>(level); }
+
 void Enemy::Init(Level& l, EnemyParent& ep) {
   level = engine::Ref<Level>(l);
   enemyParent = engine::Ref<EnemyParent>(ep);

@@ -78,7 +78,7 @@ class Enemy : public engine::Component, public engine::CollisionListener, public
 
   // Prepares the enemy; called by EnemyParent::Init.
   virtual void Init(Level& level, EnemyParent& parent);
-  bool Initialized() const { return static_cast<bool>(level); }
+  bool Initialized() const;  // the level it was initialised for still exists
 
   // Plays "Animations/<name>" through the state "Default" of an override of the animator's
   // controller; a name starting with "Sitting" also shrinks the body capsule to the sitting size.
