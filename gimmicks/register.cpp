@@ -4,6 +4,7 @@
 #include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
+#include "gimmicks/props/register_props.h"
 #include "gimmicks/reactions/register_reactions.h"
 #include "gimmicks/tweens/register_tweens.h"
 
@@ -14,4 +15,5 @@ void RegisterGimmickTypes() {
   RegisterBroadcastTypes();
   RegisterListenersTypes();
   RegisterTweensTypes();
+  RegisterPropsTypes();
 }

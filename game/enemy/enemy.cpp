@@ -85,8 +85,12 @@ void Enemy::Init(Level& l, EnemyParent& ep) {
     if (engine::Rigidbody* rb = rigidBody.get()) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
     for (auto& rb : ragdollRigidbodies)
       if (rb) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
-  } else {
+  } else if (gameObject().activeInHierarchy()) {
     ChangeAnimation(animationName);
+  } else {
+    // An enemy kept back (a reinforcement) has an animator that has not woken yet: its
+    // controller loads when it is first shown, and the animation starts in that frame's LateUpdate.
+    animationPending_ = true;
   }
 
   if (engine::SkinnedMeshRenderer* m = mesh.get()) {
@@ -140,6 +144,10 @@ engine::Quaternion Enemy::LookRotationTowards(const engine::Vector3& point) cons
 
 void Enemy::LateUpdate() {
   if (killed) return;
+  if (animationPending_) {
+    animationPending_ = false;
+    ChangeAnimation(animationName);
+  }
   if (look && head && lookPoint) head->setRotation(LookRotationTowards(lookPoint->position()));
   if (coForceLookAt && !coForceLookAt->MoveNext()) coForceLookAt.reset();
 }

@@ -123,4 +123,5 @@ class Enemy : public engine::Component, public engine::CollisionListener, public
   engine::Routine CoForceLookAt(engine::Ref<engine::Transform> target);
   void PlayHitEffect(const engine::Vector3& position);
   void SetEyeScale(const engine::Vector3& scale);
+  bool animationPending_ = false;  // Init ran while the enemy was hidden
 };

@@ -79,7 +79,8 @@ void Level::SetVolume(bool active) {
 
 void Level::Update() {
   if (DemoLevel* demo = demoLevel_.get()) demo->ManualUpdate();
-  if (Player* p = player.get()) p->ManualUpdate();
+  // A disabled player (a cut scene holding it) takes no input.
+  if (Player* p = player.get(); p && p->enabled()) p->ManualUpdate();
 }
 
 void Level::LateUpdate() {

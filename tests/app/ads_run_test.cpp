@@ -30,10 +30,11 @@ class AdsRunTest : public ::testing::Test {
   }
   ~AdsRunTest() override { std::filesystem::remove_all(dir); }
 
-  // A headless autoplay run of `seconds` at 15 frames a second with these stand-in settings.
+  // A headless autoplay run of `seconds` at 15 frames a second with these stand-in settings, on
+  // the first level table (whose levels the ad timings were measured on).
   void Play(double seconds, const std::string& sdk, const std::string& extra = "") {
     std::ofstream(dir / "sdk.json") << sdk;
-    RunGame("--headless --autoplay --fps 15 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
+    RunGame("--headless --autoplay --ab LevelTable=LevelTable_A --fps 15 --seconds " + std::to_string(seconds) + " --data-dir " + (dir / "data").string() +
         " --sdk " + (dir / "sdk.json").string() + extra);
   }
   std::vector<nlohmann::json> Lines(const char* file) const {
@@ -97,7 +98,7 @@ TEST_F(AdsRunTest, InAWindowTheBotWatchesARewardedAdToItsXWithoutTappingIt) {
                                          "clickRate": 0, "rewardedSeconds": 3}})";
   const app_test::CommandResult r = app_test::RunStretchy(
       // The fixed frame clock makes the run's course independent of how fast the machine draws.
-      "--autoplay --fps 30 --seconds 16 --ab Skin=2 --data-dir " + (dir / "data").string() + " --sdk " + (dir / "sdk.json").string(),
+      "--autoplay --fps 30 --seconds 16 --ab Skin=2 --ab LevelTable=LevelTable_A --data-dir " + (dir / "data").string() + " --sdk " + (dir / "sdk.json").string(),
       "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> callbacks;

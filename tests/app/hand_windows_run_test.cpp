@@ -36,9 +36,10 @@ class HandWindowsRunTest : public ::testing::Test {
   HandWindowsRunTest() { std::filesystem::remove_all(dir); }
   ~HandWindowsRunTest() override { std::filesystem::remove_all(dir); }
 
+  // A headless run on the first level table, whose levels the hand offers were counted on.
   RunResult Stretchy(const std::string& args) {
     RunResult r;
-    const app_test::CommandResult run = app_test::RunStretchy("--headless --data-dir " + (dir / "data").string() +
+    const app_test::CommandResult run = app_test::RunStretchy("--headless --ab LevelTable=LevelTable_A --data-dir " + (dir / "data").string() +
                                                               " --report " + (dir / "report.json").string() + " " + args);
     r.exitCode = run.exitCode;
     r.output = run.output;

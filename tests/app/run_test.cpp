@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/serialize.h"
 #include "run_stretchy.h"
@@ -284,24 +285,38 @@ TEST(RunTest, ValidationNamesEveryReferenceToADeletedFile) {
 
 // The first six levels (standing, waving, sitting, dancing enemies, crates, a barrel); the whole
 // table is the same command with --levels 15 (too slow for the sanitizer build).
-TEST(RunTest, AutoplayWinsTheLevelsOfTheTableInOrder) {
-  const auto dir = FreshDir("autoplay");
-  const Result r = RunStretchy("--headless --autoplay --levels 6 --seconds 300 --data-dir " + dir.string() +
-                               " --report " + (dir / "report.json").string());
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(r.output.find("autoplay: "), std::string::npos) << r.output;
-  std::ifstream in(dir / "report.json");
-  const auto report = nlohmann::json::parse(in);
-  const auto& levels = report["levels"];
-  ASSERT_EQ(levels.size(), 7u) << "6 ended and the next one started";
-  for (std::size_t i = 0; i < 6; ++i) {
-    SCOPED_TRACE(levels[i].dump());
-    char path[32];
-    std::snprintf(path, sizeof path, "Levels/level_%03zu", i + 1);
-    EXPECT_EQ(levels[i]["path"], path);
-    EXPECT_EQ(levels[i]["result"], "completed");
-    EXPECT_LT(levels[i]["seconds"].get<double>(), 60.0);
+TEST(RunTest, AutoplayWinsTheLevelsOfEitherTableInOrder) {
+  struct Case {
+    const char* table;
+    std::vector<std::string> first;  // the table's first six levels
+  };
+  const Case cases[] = {
+      {"LevelTable_A", {"level_001", "level_002", "level_003", "level_004", "level_005", "level_006"}},
+      {"LevelTable_B", {"level_035", "level_036", "level_037", "level_038", "level_039", "level_040"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const auto dir = FreshDir(std::string("autoplay-") + c.table);
+    // The table comes from the player's draw of the "LevelTable" test, as for a new player.
+    const Result r = RunStretchy("--headless --autoplay --ab LevelTable=" + std::string(c.table) +
+                                 " --levels 7 --seconds 300 --data-dir " + dir.string() + " --report " +
+                                 (dir / "report.json").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("autoplay: "), std::string::npos) << r.output;
+    std::ifstream in(dir / "report.json");
+    const auto report = nlohmann::json::parse(in);
+    // A reward level may come between the table's levels; the table's own come in its order.
+    std::vector<nlohmann::json> played;
+    for (const auto& level : report["levels"])
+      if (level["path"].get<std::string>().starts_with("Levels/")) played.push_back(level);
+    ASSERT_GE(played.size(), 6u) << report.dump();
+    for (std::size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(played[i].dump());
+      EXPECT_EQ(played[i]["path"], "Levels/" + c.first[i]);
+      EXPECT_EQ(played[i]["result"], "completed");
+      EXPECT_LT(played[i]["seconds"].get<double>(), 60.0);
+    }
+    EXPECT_GE(report["totals"]["level"].get<int>(), 6) << "each win was saved";
+    std::filesystem::remove_all(dir);
   }
-  EXPECT_EQ(report["totals"]["level"].get<int>(), 6) << "each win was saved";
-  std::filesystem::remove_all(dir);
 }

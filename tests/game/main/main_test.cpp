@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/file_io.h"
 #include "engine/core/paths.h"
@@ -100,12 +104,18 @@ struct MainTest : ::testing::Test {
   // A fresh launch: scene, services and Main with the given table text.
   void Launch(const std::string& table) {
     assets.Write("LevelTables/Test.txt", table);
+    LaunchTables({"Test"});
+  }
+  // A launch offering these tables (written beforehand) to the "LevelTable" test; the seed stands
+  // for the device's own randomness.
+  void LaunchTables(const std::vector<std::string>& tables, int seed = 0) {
     services.reset();
     scene.reset();
     prefs = std::make_unique<engine::PlayerPrefs>(data.root() / "prefs.json");
     paths.persistentDataPath = data.root();
     paths.dataPath = data.root();
     scene = std::make_unique<engine::Scene>();
+    scene->random().InitState(seed);
     auto& resources = scene->AddSystem<engine::Resources>(assets.root());
     scene->SetService(prefs.get());
     scene->SetService(&paths);
@@ -119,7 +129,8 @@ struct MainTest : ::testing::Test {
     engine::GameObject& root = scene->CreateGameObject("Main");
     root.SetActive(false);
     main = &root.AddComponent<Main>();
-    main->levelTables = {resources.Load<engine::TextAsset>("LevelTables/Test")};
+    main->levelTables.clear();
+    for (const std::string& t : tables) main->levelTables.push_back(resources.Load<engine::TextAsset>("LevelTables/" + t));
     root.SetActive(true);
   }
   void Frames(int n) {
@@ -323,4 +334,32 @@ TEST_F(MainTest, AWonLevelShowsTheClearedMarkUntilTheNextLevel) {
   EXPECT_EQ(Results()[0], "Levels/win completed");
   EXPECT_NEAR(shownFrames, 30, 2) << "the 0.5 s wait at 60 frames a second";
   EXPECT_FALSE(mark.activeSelf()) << "a failed level shows no mark";
+}
+
+TEST_F(MainTest, NewPlayersAreSplitBetweenTheTablesAndEachKeepsTheTableItStartedWith) {
+  assets.Write("Levels/first.prefab", R"({"name": "first", "components": [{"type": "Level"}, {"type": "FrameRule"}]})");
+  assets.Write("Levels/second.prefab", R"({"name": "second", "components": [{"type": "Level"}, {"type": "FrameRule"}]})");
+  assets.Write("LevelTables/One.txt", "first\n");
+  assets.Write("LevelTables/Two.txt", "second\n");
+  std::map<std::string, int> players;
+  for (int seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    // A new player: nothing saved yet.
+    for (const auto& entry : std::filesystem::directory_iterator(data.root()))
+      if (entry.path().filename() != "config" && entry.path().filename() != "build.json") std::filesystem::remove_all(entry.path());
+    LaunchTables({"One", "Two"}, seed);
+    Frames(10);
+    const std::string drawn = main->levelTableName;
+    ASSERT_TRUE(drawn == "One" || drawn == "Two") << drawn;
+    ++players[drawn];
+    EXPECT_EQ(main->levelPaths, std::vector<std::string>{drawn == "One" ? "Levels/first" : "Levels/second"});
+    // The same player again, whatever the device draws this time.
+    for (int again : {seed + 100, seed + 200}) {
+      LaunchTables({"One", "Two"}, again);
+      Frames(10);
+      EXPECT_EQ(main->levelTableName, drawn) << "a player keeps the table they started with";
+    }
+  }
+  EXPECT_GE(players["One"], 3) << "both tables get new players";
+  EXPECT_GE(players["Two"], 3);
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the prop kit's components (namespace vesolo_mi) as "vesolo_mi.<Name>".
+void RegisterPropsTypes();

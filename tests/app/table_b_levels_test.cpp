@@ -1,0 +1,51 @@
+// The second level table, played by the real executable: the bot wins every level of it in order,
+// and the gimmicks of its levels are all wired.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_stretchy.h"
+
+namespace {
+
+std::vector<std::string> TableB() {
+  std::ifstream in(std::filesystem::path(STRETCHY_SOURCE_DIR) / "assets/LevelTables/LevelTable_B.txt");
+  std::vector<std::string> levels;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) levels.push_back("Levels/" + line);
+  return levels;
+}
+
+}  // namespace
+
+TEST(TableBLevelsTest, AutoplayWinsTheWholeTableInOrder) {
+  const std::vector<std::string> table = TableB();
+  ASSERT_GE(table.size(), 7u);
+  const auto dir = std::filesystem::temp_directory_path() / ("stretchy-test-table-b-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  const app_test::CommandResult r = app_test::RunStretchy(
+      "--headless --development --autoplay --level-table LevelTable_B --levels " + std::to_string(table.size() + 2) +
+      " --seconds 900 --data-dir " + dir.string() + " --report " + (dir / "report.json").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(dir / "report.json");
+  const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  std::filesystem::remove_all(dir);
+  std::vector<nlohmann::json> played;
+  for (const auto& level : report["levels"])
+    if (level["path"].get<std::string>().starts_with("Levels/")) played.push_back(level);
+  ASSERT_GE(played.size(), table.size()) << report.dump();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(played[i].dump());
+    EXPECT_EQ(played[i]["path"], table[i]);
+    EXPECT_EQ(played[i]["result"], "completed") << "won at the first try";
+  }
+  EXPECT_EQ(r.output.find("is not set"), std::string::npos) << "every gimmick is wired";
+  EXPECT_EQ(r.output.find("which has no"), std::string::npos) << "every reference names the right kind";
+  EXPECT_EQ(r.output.find("[exception]"), std::string::npos) << r.output;
+}
