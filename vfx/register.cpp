@@ -1,5 +1,6 @@
 #include "vfx/register.h"
 
+#include "vfx/capture/register_capture.h"
 #include "vfx/face/register_face.h"
 #include "vfx/shatter/register_shatter.h"
 
@@ -7,4 +8,5 @@ void RegisterVfxTypes() {
   // Each kit of vfx/ adds its Register<Kit>Types() call here.
   RegisterFaceTypes();
   RegisterShatterTypes();
+  RegisterCaptureTypes();
 }

@@ -18,6 +18,15 @@ namespace engine {
 
 namespace {
 
+// Whether the material reads the texture: a view drawing into it leaves such items out, since a
+// texture cannot be read while it is being drawn (see-through surfaces are left out of the very
+// capture they show).
+bool Samples(const Material& m, const Texture& texture) {
+  for (const auto& [name, value] : m.properties().values())
+    if (const auto* t = std::get_if<std::shared_ptr<Texture>>(&value); t && t->get() == &texture) return true;
+  return false;
+}
+
 PostProcessSettings PostOf(const Scene& scene) {
   PostProcessSettings s;
   const PostProcessVolume* best = nullptr;
@@ -196,6 +205,10 @@ void RenderSystem::OnRender() {
       if (!InClipVolume(viewProj, r->bounds())) continue;
       const std::size_t first = view.items.size();
       r->Collect(ctx, view.items);
+      if (view.target)
+        view.items.erase(std::remove_if(view.items.begin() + static_cast<std::ptrdiff_t>(first), view.items.end(),
+                                        [&](const DrawItem& d) { return Samples(*d.material, *view.target); }),
+                         view.items.end());
       for (std::size_t i = first; i < view.items.size(); ++i) {
         DrawItem& item = view.items[i];
         const Vector3 centre = Vector3(item.model * Vector4(item.mesh->bounds().center, 1));

@@ -2,7 +2,8 @@
 //
 // Each frame: the main light's shadow map (when the active quality preset has a shadow distance
 // and cascades), then every enabled camera on an active object, in order of depth (then hierarchy
-// order), draws the renderers whose layer is in its culling mask: opaque queues front to back,
+// order), draws the renderers whose layer is in its culling mask (a camera with a target texture
+// leaves out materials that read that texture): opaque queues front to back,
 // then transparent ones back to front. Cameras with a target texture draw into it; the others
 // draw the main view, which then goes to the screen through the post-processing volume. Then
 // the OverlayQueue's batches are drawn over the screen in submission order and the queue is

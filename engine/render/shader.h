@@ -7,8 +7,10 @@
 //                         _SpotLightConeCoses, _SpotLightPenumbraCoses, _SpotLightIntensities
 //                         (floats), _SpotLightColors (colours); at most kMaxSpotLights are used.
 //   "Stretchy/Unlit"      _Color, _MainTex, _ScreenColor; multiplies the vertex colour in.
-//   "Stretchy/ScreenTexture"  _SceneTexture sampled at the fragment's screen position, _Color,
-//                         _ScreenColor.
+//   "Stretchy/ScreenTexture"  _SceneTexture (a scene capture) sampled at the fragment's screen
+//                         position, offset by the normal times _Distortion; _Color, _RimColor (a
+//                         rim where the surface turns away, by its alpha), _ScreenColor; vertex
+//                         colours are not applied.
 //   "Stretchy/Dissolve"   the lit properties, plus _Ratio (0 whole .. 1 gone), _EdgeColor,
 //                         _EdgeWidth.
 //   "Stretchy/Skybox"     _TopColor, _HorizonColor, _GroundColor, _Exponent.

@@ -163,18 +163,26 @@ void main() {
 }
 )";
 
+// What lies behind the surface, from the scene capture, bent a little along the surface's normal,
+// with a rim in _RimColor (by its alpha) where the surface turns away, so the shape still reads.
+// Vertex colours are not applied: the surface shows the scene, not its own paint.
 const char* const kScreenTextureFragment = R"(#version 330 core
+in vec3 vWorldPos;
 in vec3 vNormal;
-in vec4 vColor;
 out vec4 fragColor;
 uniform vec2 uViewportSize;
+uniform vec3 uCameraPos;
 uniform sampler2D _SceneTexture;
 uniform vec4 _Color;
 uniform vec4 _ScreenColor;
+uniform vec4 _RimColor;
 uniform float _Distortion;
 void main() {
-  vec2 uv = gl_FragCoord.xy / uViewportSize + normalize(vNormal).xy * _Distortion;
-  vec4 c = texture(_SceneTexture, uv) * _Color * vColor;
+  vec3 N = normalize(vNormal);
+  vec2 uv = gl_FragCoord.xy / uViewportSize + N.xy * _Distortion;
+  vec4 c = texture(_SceneTexture, uv) * _Color;
+  float rim = pow(1.0 - abs(dot(N, normalize(uCameraPos - vWorldPos))), 3.0);
+  c.rgb = mix(c.rgb, _RimColor.rgb, rim * _RimColor.a);
   float lum = dot(c.rgb, vec3(0.299, 0.587, 0.114));
   fragColor = vec4(mix(c.rgb, _ScreenColor.rgb * (0.25 + lum), _ScreenColor.a), c.a);
 }

@@ -12,6 +12,7 @@
 #include "engine/render/overlay.h"
 #include "engine/render/quality.h"
 #include "engine/render/render_system.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "tests/support/asset_dir.h"
 
@@ -174,6 +175,37 @@ TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
   }
   light.shadowStrength = 0;
   EXPECT_GT(DrawAndProbe(44, 48).r, 0.7f);
+}
+
+// A see-through box shows the capture of the scene behind it: a camera drawing the red wall into
+// a texture first, the box ("Stretchy/ScreenTexture") leaving itself out of that capture.
+TEST_F(GLRender, ASeeThroughSurfaceShowsTheCapturedSceneBehindIt) {
+  auto red = std::make_shared<Material>(Shader::Find("Stretchy/Unlit"));
+  red->setColor(Color::red());
+  GameObject& wall = CreatePrimitive(scene, PrimitiveType::Quad, red);
+  wall.transform().setPosition({0, 0, 5});
+  wall.transform().setLocalScale({1, 20, 1});  // a red band down the middle, blue either side
+  auto capture = std::make_shared<RenderTexture>(64, 96);
+  GameObject& captureObject = scene.CreateGameObject("Capture");
+  Camera& captureCamera = captureObject.AddComponent<Camera>();
+  captureCamera.depth = -1;
+  captureCamera.clearFlags = CameraClearFlags::SolidColor;
+  captureCamera.backgroundColor = Color::green();
+  captureCamera.targetTexture = capture;
+  auto glass = std::make_shared<Material>(Shader::Find("Stretchy/ScreenTexture"));
+  glass->SetTexture("_SceneTexture", capture);
+  GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, glass);
+  box.transform().setPosition({0, 0, 2});
+  box.transform().setLocalScale({1, 1, 0.2f});
+
+  // Through the box: the captured wall in the middle, the capture's green clear beside it; past
+  // the box the main camera's own blue.
+  for (const Probe& p : {Probe{"wall through the box", 32, 48, Color::red()},
+                         Probe{"capture's clear through the box", 16, 48, Color::green()},
+                         Probe{"beside the box", 4, 48, Color::blue()}}) {
+    SCOPED_TRACE(p.name);
+    ExpectColor(DrawAndProbe(p.x, p.y), p.want);
+  }
 }
 
 // The sky fills what the opaque draws leave uncovered, and transparent draws blend over the sky.
