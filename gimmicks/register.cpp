@@ -1,6 +1,7 @@
 #include "gimmicks/register.h"
 
 #include "gimmicks/broadcast/register_broadcast.h"
+#include "gimmicks/counts/register_counts.h"
 #include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
@@ -16,4 +17,5 @@ void RegisterGimmickTypes() {
   RegisterListenersTypes();
   RegisterTweensTypes();
   RegisterPropsTypes();
+  RegisterCountsTypes();
 }

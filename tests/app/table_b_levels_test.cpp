@@ -29,8 +29,9 @@ TEST(TableBLevelsTest, AutoplayWinsTheWholeTableInOrder) {
   ASSERT_GE(table.size(), 7u);
   const auto dir = std::filesystem::temp_directory_path() / ("stretchy-test-table-b-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
+  // Reward levels may come between the table's levels: room for one after each.
   const app_test::CommandResult r = app_test::RunStretchy(
-      "--headless --development --autoplay --level-table LevelTable_B --levels " + std::to_string(table.size() + 2) +
+      "--headless --development --autoplay --level-table LevelTable_B --levels " + std::to_string(2 * table.size() + 2) +
       " --seconds 900 --data-dir " + dir.string() + " --report " + (dir / "report.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::ifstream in(dir / "report.json");
