@@ -2,6 +2,8 @@
 
 #include "vfx/capture/register_capture.h"
 #include "vfx/face/register_face.h"
+#include "vfx/lights/register_lights.h"
+#include "vfx/matrix/register_matrix.h"
 #include "vfx/shatter/register_shatter.h"
 
 void RegisterVfxTypes() {
@@ -9,4 +11,6 @@ void RegisterVfxTypes() {
   RegisterFaceTypes();
   RegisterShatterTypes();
   RegisterCaptureTypes();
+  RegisterLightsTypes();
+  RegisterMatrixTypes();
 }

@@ -44,6 +44,12 @@ void RequireRef(const Ref<Object>& ref, std::string field, std::vector<FieldProb
   detail::AddReferenceProblem(ref, As<T>(ref) != nullptr, optional, typeid(T), std::move(field), out);
 }
 
+// RequireRef for every element of a list, each named "field[i]".
+template <class T>
+void RequireRefs(const std::vector<Ref<Object>>& refs, const std::string& field, std::vector<FieldProblem>& out) {
+  for (std::size_t i = 0; i < refs.size(); ++i) RequireRef<T>(refs[i], field + "[" + std::to_string(i) + "]", out);
+}
+
 // The problems of one component, its base types' checks first.
 std::vector<FieldProblem> CheckFields(const Component& component);
 // Logs each problem as one error "Object/Path: Type.field: problem"; true when there was any.

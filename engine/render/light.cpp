@@ -15,9 +15,10 @@ void Light::Reflect(TypeBuilder<Light>& t) {
 }
 
 RenderSettings* RenderSettings::Find(const Scene& scene) {
+  RenderSettings* best = nullptr;
   for (RenderSettings* s : scene.FindObjectsOfType<RenderSettings>())
-    if (s->isActiveAndEnabled()) return s;
-  return nullptr;
+    if (s->isActiveAndEnabled() && (!best || s->priority > best->priority)) best = s;
+  return best;
 }
 
 void RenderSettings::Reflect(TypeBuilder<RenderSettings>& t) {
@@ -25,7 +26,8 @@ void RenderSettings::Reflect(TypeBuilder<RenderSettings>& t) {
       .Field("ambientIntensity", &RenderSettings::ambientIntensity)
       .Field("reflectionIntensity", &RenderSettings::reflectionIntensity)
       .Field("skybox", &RenderSettings::skybox)
-      .Field("sun", &RenderSettings::sun);
+      .Field("sun", &RenderSettings::sun)
+      .Field("priority", &RenderSettings::priority);
 }
 
 void PostProcessVolume::Reflect(TypeBuilder<PostProcessVolume>& t) {

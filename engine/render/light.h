@@ -28,7 +28,9 @@ class Light : public Component {
   static void Reflect(TypeBuilder<Light>& t);
 };
 
-// Scene-wide lighting and sky; the first enabled one in the scene counts, defaults without one.
+// Scene-wide lighting and sky; the enabled one of highest priority counts (the first of equals, in
+// hierarchy order), defaults without one. A level with its own lighting (a night room) gives its
+// settings a priority above the game scene's 0.
 class RenderSettings : public Component {
  public:
   Color ambientSkyColor{0.5f, 0.5f, 0.5f, 1};
@@ -37,6 +39,7 @@ class RenderSettings : public Component {
   std::shared_ptr<Material> skybox;
   // The light that counts as the sun; the first directional light when empty.
   Ref<Light> sun;
+  float priority = 0;
 
   // The scene's settings, or null.
   static RenderSettings* Find(const Scene& scene);

@@ -12,13 +12,14 @@ struct Entry {
   BuiltinShader kind;
   int queue;
 };
-constexpr std::array<Entry, 6> kShaders{{
+constexpr std::array<Entry, 7> kShaders{{
     {"Stretchy/Lit", BuiltinShader::Lit, kRenderQueueGeometry},
     {"Stretchy/Unlit", BuiltinShader::Unlit, kRenderQueueGeometry},
     {"Stretchy/ScreenTexture", BuiltinShader::ScreenTexture, kRenderQueueGeometry},
     {"Stretchy/Dissolve", BuiltinShader::Dissolve, kRenderQueueGeometry},
     {"Stretchy/Skybox", BuiltinShader::Skybox, 1000},
     {"Stretchy/Particle", BuiltinShader::Particle, kRenderQueueTransparent},
+    {"Stretchy/LightCone", BuiltinShader::LightCone, kRenderQueueTransparent},
 }};
 
 std::array<std::shared_ptr<Shader>, kShaders.size()>& Table() {

@@ -16,6 +16,10 @@
 //   "Stretchy/Skybox"     _TopColor, _HorizonColor, _GroundColor, _Exponent.
 //   "Stretchy/Particle"   _Color, _MainTex (a soft dot when unset), _Additive (1 adds light);
 //                         multiplies the vertex colour in.
+//   "Stretchy/LightCone"  the visible beam of a search light: adds _SpotLightColor times
+//                         _SpotLightIntensity times _Color, brightest at the mesh's top (the
+//                         cone primitive's tip, uv.y = 1) and where it faces the camera, fading to
+//                         nothing at its base and rim; drawn additively.
 // Scene lighting (the directional light, ambient and reflection intensity) reaches lit shaders
 // from the render settings, not through properties.
 #pragma once
@@ -29,7 +33,7 @@
 
 namespace engine {
 
-enum class BuiltinShader { Lit, Unlit, ScreenTexture, Dissolve, Skybox, Particle };
+enum class BuiltinShader { Lit, Unlit, ScreenTexture, Dissolve, Skybox, Particle, LightCone };
 
 inline constexpr int kMaxSpotLights = 8;
 // Render queues: opaque geometry first, then transparent geometry back to front.

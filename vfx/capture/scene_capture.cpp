@@ -114,9 +114,7 @@ void AttachSceneTextureToEnemy::Reflect(engine::TypeBuilder<AttachSceneTextureTo
       .Check([](const AttachSceneTextureToEnemy& a, std::vector<engine::FieldProblem>& out) {
         engine::RequireRef<CaptureSceneCamera>(a.captureSceneCamera, "captureSceneCamera", out);
         engine::RequireRef<engine::GameObject>(a.enemiesRoot, "enemiesRoot", out, true);
-        for (std::size_t i = 0; i < a.needsAttachMeshRenderers.size(); ++i)
-          engine::RequireRef<engine::Renderer>(a.needsAttachMeshRenderers[i],
-                                               "needsAttachMeshRenderers[" + std::to_string(i) + "]", out);
+        engine::RequireRefs<engine::Renderer>(a.needsAttachMeshRenderers, "needsAttachMeshRenderers", out);
       });
 }
 

@@ -184,7 +184,7 @@ struct Target {
   }
 };
 
-constexpr int kSurfaceKinds = 6;
+constexpr int kSurfaceKinds = 7;
 
 class GLRenderBackend final : public RenderBackend {
  public:
@@ -268,7 +268,8 @@ bool GLRenderBackend::Init(std::string& error) {
     return false;
   }
   const char* fragments[kSurfaceKinds] = {kLitFragment, kUnlitFragment, kScreenTextureFragment,
-                                          kDissolveFragment, kUnlitFragment, kParticleFragment};
+                                          kDissolveFragment, kUnlitFragment, kParticleFragment,
+                                          kLightConeFragment};
   for (int i = 0; i < kSurfaceKinds; ++i)
     if (!surface_[i].Build(kSurfaceVertex, fragments[i], error,
                            i == static_cast<int>(BuiltinShader::Lit) || i == static_cast<int>(BuiltinShader::Dissolve)
@@ -661,7 +662,8 @@ void GLRenderBackend::DrawView(const RenderView& view, const RenderEnvironment& 
     const bool blended = item.queue > kRenderQueueTransparentFrom;
     if (blended) {
       glEnable(GL_BLEND);
-      const bool additive = kind == BuiltinShader::Particle && m.GetFloat("_Additive") > 0.5f;
+      const bool additive =
+          kind == BuiltinShader::LightCone || (kind == BuiltinShader::Particle && m.GetFloat("_Additive") > 0.5f);
       glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     } else {

@@ -210,6 +210,26 @@ const char* const kShadowCasterFragment = R"(#version 330 core
 void main() {}
 )";
 
+// A beam of light seen from outside: bright at the lamp, gone at the far end and where the
+// surface is seen edge-on, so the cone has no hard outline.
+const char* const kLightConeFragment = R"(#version 330 core
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+out vec4 fragColor;
+uniform vec3 uCameraPos;
+uniform vec4 _Color;
+uniform vec4 _SpotLightColor;
+uniform float _SpotLightIntensity;
+void main() {
+  vec3 N = normalize(vNormal);
+  float facing = abs(dot(N, normalize(uCameraPos - vWorldPos)));
+  float along = clamp(vUV.y, 0.0, 1.0);
+  float k = facing * facing * along * along * _Color.a;
+  fragColor = vec4(_SpotLightColor.rgb * _Color.rgb * _SpotLightIntensity * k, 1.0);
+}
+)";
+
 const char* const kFullscreenVertex = R"(#version 330 core
 out vec2 vUV;
 void main() {

@@ -12,6 +12,7 @@ extern const char* const kUnlitFragment;
 extern const char* const kScreenTextureFragment;
 extern const char* const kDissolveFragment;
 extern const char* const kParticleFragment;
+extern const char* const kLightConeFragment;
 // The shadow map's casters: depth only (attribute 0 position; uModel, uLightViewProj).
 extern const char* const kShadowCasterVertex;
 extern const char* const kShadowCasterFragment;

@@ -410,5 +410,28 @@ TEST_F(NullRenderScene, ShadowCastersAreOpaqueRenderersBetweenTheSunAndTheView) 
   EXPECT_FALSE(casts(faraway));
 }
 
+// A level's own render settings of higher priority win over the game scene's while they are on;
+// among equals the first in the hierarchy counts.
+TEST_F(NullRenderScene, RenderSettingsOfHighestPriorityCount) {
+  auto& scenes = scene.CreateGameObject("Game settings").AddComponent<RenderSettings>();
+  scenes.ambientSkyColor = Color::white();
+  GameObject& levelObject = scene.CreateGameObject("Level settings");
+  auto& level = levelObject.AddComponent<RenderSettings>();
+  level.ambientSkyColor = Color::blue();
+  struct Case {
+    float levelPriority;
+    bool levelOn;
+    Color want;
+  };
+  for (const Case& c : {Case{0, true, Color::white()}, Case{1, true, Color::blue()}, Case{1, false, Color::white()},
+                        Case{-1, true, Color::white()}}) {
+    SCOPED_TRACE("priority " + std::to_string(c.levelPriority) + (c.levelOn ? " on" : " off"));
+    level.priority = c.levelPriority;
+    levelObject.SetActive(c.levelOn);
+    scene.Frame();
+    EXPECT_EQ(backend().lastEnvironment().ambientColor, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,4 @@
+// Registers the search-light kit for prefabs.
+#pragma once
+
+void RegisterLightsTypes();

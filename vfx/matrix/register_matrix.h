@@ -1,0 +1,4 @@
+// Registers the screen-colour kit for prefabs.
+#pragma once
+
+void RegisterMatrixTypes();
