@@ -5,6 +5,7 @@
 #include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/pendulum/register_pendulum.h"
+#include "gimmicks/performances/register_performances.h"
 #include "gimmicks/props/register_props.h"
 #include "gimmicks/reactions/register_reactions.h"
 #include "gimmicks/tweens/register_tweens.h"
@@ -18,4 +19,5 @@ void RegisterGimmickTypes() {
   RegisterTweensTypes();
   RegisterPropsTypes();
   RegisterCountsTypes();
+  RegisterPerformancesTypes();
 }

@@ -29,17 +29,18 @@ TEST(TableBLevelsTest, AutoplayWinsTheWholeTableInOrder) {
   ASSERT_GE(table.size(), 7u);
   const auto dir = std::filesystem::temp_directory_path() / ("stretchy-test-table-b-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  // Reward levels may come between the table's levels: room for one after each.
+  // Reward levels and hand changes come between the table's levels; the first pass through the
+  // table takes about two minutes of game clock.
   const app_test::CommandResult r = app_test::RunStretchy(
-      "--headless --development --autoplay --level-table LevelTable_B --levels " + std::to_string(2 * table.size() + 2) +
-      " --seconds 900 --data-dir " + dir.string() + " --report " + (dir / "report.json").string());
+      "--headless --development --autoplay --level-table LevelTable_B --levels " + std::to_string(3 * table.size()) +
+      " --seconds 300 --data-dir " + dir.string() + " --report " + (dir / "report.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::ifstream in(dir / "report.json");
   const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
   std::filesystem::remove_all(dir);
   std::vector<nlohmann::json> played;
   for (const auto& level : report["levels"])
-    if (level["path"].get<std::string>().starts_with("Levels/")) played.push_back(level);
+    if (level["path"].get<std::string>().starts_with("Levels/") && level["result"] != "hand_change") played.push_back(level);
   ASSERT_GE(played.size(), table.size()) << report.dump();
   for (std::size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(played[i].dump());

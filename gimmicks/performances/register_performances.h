@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the enemy performance scripts under their plain names.
+void RegisterPerformancesTypes();
