@@ -96,9 +96,12 @@ void ShadowMap::Draw(const ShadowSettings& shadows, const std::vector<DrawItem>&
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  // Both faces: open meshes (the ground's plane, quads) cast too; the offset keeps a surface
-  // from shadowing itself.
-  glDisable(GL_CULL_FACE);
+  // Only the faces turned away from the light: a closed mesh casts with its far side (no surface
+  // shadows itself), and a one-sided ground facing the sun, which could shadow nothing, costs no
+  // pixels of the map. The offset covers what is left of the difference.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(program_);
@@ -115,6 +118,7 @@ void ShadowMap::Draw(const ShadowSettings& shadows, const std::vector<DrawItem>&
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
   glBindVertexArray(0);
 }
 
