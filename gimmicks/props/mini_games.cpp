@@ -1,8 +1,16 @@
 #include "gimmicks/props/mini_games.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/camera/follow_zoom.h"
+#include "engine/core/resources.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "game/enemy/enemy.h"
+#include "game/hand/hand.h"
+#include "game/level/level.h"
 #include "engine/core/debug.h"
 #include "engine/core/field_check.h"
 #include "engine/core/game_object.h"
@@ -207,6 +215,64 @@ void SlotMachine::Report(int index) {
   }
   for (const auto& s : slots)
     if (Slot* slot = s ? s->GetComponent<Slot>() : nullptr) slot->BeginRoll();
+}
+
+// ---- the second hand ----
+
+void Mirror::Reflect(engine::TypeBuilder<Mirror>& t) {
+  t.Field("target", &Mirror::target).Method("Init", &Mirror::Init).Check([](const Mirror& m, Problems& out) {
+    RequireObject(m.target, "target", out);
+  });
+}
+
+void Mirror::Init(engine::GameObject* levelObject) {
+  Level* level = levelObject ? levelObject->GetComponent<Level>() : nullptr;
+  engine::Resources* resources = scene().GetSystem<engine::Resources>();
+  engine::GameObject* templ = resources ? resources->LoadPrefab("Hands/HandPunch") : nullptr;
+  if (!level || !templ || hand_) {
+    engine::Debug::LogError(transform().GetPath() + ": vesolo_mi.Mirror.Init: " +
+                            (hand_ ? "already has its hand" : !level ? "the argument is no Level" : "no hand template 'Hands/HandPunch'"));
+    return;
+  }
+  engine::GameObject& copy = scene().Instantiate(*templ, &transform(), false);
+  hand_ = engine::Ref<engine::GameObject>(copy);
+  if (Hand* h = copy.GetComponent<Hand>()) h->Init(*level);
+  if (engine::Camera* c = engine::Camera::main(scene())) camera_ = engine::Ref<engine::Object>(*c);
+}
+
+void Mirror::Update() {
+  Hand* h = hand_ ? hand_->GetComponent<Hand>() : nullptr;
+  engine::GameObject* spot = target.get();
+  const engine::Input* input = scene().GetSystem<engine::Input>();
+  if (!h || !spot || !input) return;
+  if (input->GetPointerDown(0)) {
+    h->JustPointerDown();
+    spot->SetActive(true);
+  }
+  if (input->GetPointer(0) || input->GetPointerDown(0)) {
+    const engine::Camera* camera = engine::As<engine::Camera>(camera_);
+    engine::PhysicsWorld* world = engine::Physics::Find(scene());
+    const engine::InputPointer* pointer = input->FindPointer(0);
+    if (camera && world && pointer) {
+      const engine::Ray ray = camera->ScreenPointToRay(pointer->position);
+      engine::RaycastHit hit;
+      if (world->SphereCast(ray.origin, 0.1f, ray.direction, hit, engine::kInfinity, ~(1u << Enemy::kBodyColliderLayer))) {
+        engine::Collider* c = hit.collider.get();
+        if (c && c->gameObject().layer() != 8) {
+          spot->transform().setPosition(hit.point);
+          spot->transform().LookAt(camera->transform().position());
+          if (Enemy* e = c->GetComponent<Enemy>()) e->coForceLookAt.reset();
+        }
+      }
+    }
+    h->PointerDown(spot->transform().position());
+    if (const engine::Rigidbody* fist = h->Rigidbody()) {
+      const float d = engine::Vec3::Distance(fist->position(), spot->transform().position());
+      const float k = std::clamp(d * 0.5f, 0.5f, 1.5f);
+      spot->transform().setLocalScale({k, k, k});
+    }
+  }
+  if (input->GetPointerUp(0)) h->JustPointerUp(spot->transform().position());
 }
 
 // ---- pointer stand-ins ----

@@ -89,6 +89,26 @@ class SlotMachine : public engine::Component {
   static void Reflect(engine::TypeBuilder<SlotMachine>& t);
 };
 
+// A second punching hand. Init(level) places a copy of "Hands/HandPunch" under this object for the
+// level; then it follows the primary pointer like the player's: a press grabs and shows `target`,
+// holding aims it (a sphere cast from the main camera, the enemy body layer passed through, touches
+// over the ignore-touch layer skipped) and a release punches at `target`.
+class Mirror : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> target;
+
+  void Init(engine::GameObject* level);
+  engine::GameObject* hand() const { return hand_.get(); }
+  static void Reflect(engine::TypeBuilder<Mirror>& t);
+
+ protected:
+  void Update() override;
+
+ private:
+  engine::Ref<engine::GameObject> hand_;
+  engine::Ref<engine::Object> camera_;
+};
+
 // While the pointer is held, `dummy` stands at this object; on release it goes back.
 class DummyImage : public engine::Component {
  public:

@@ -58,6 +58,7 @@ void RegisterPropsTypes() {
   r.RegisterComponent<Mogura>("vesolo_mi.Mogura");
   r.RegisterComponent<Slot>("vesolo_mi.Slot");
   r.RegisterComponent<SlotMachine>("vesolo_mi.SlotMachine");
+  r.RegisterComponent<Mirror>("vesolo_mi.Mirror");
   r.RegisterComponent<DummyImage>("vesolo_mi.DummyImage");
   r.RegisterComponent<Sniper>("vesolo_mi.Sniper");
 }

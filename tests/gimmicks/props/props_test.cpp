@@ -15,6 +15,7 @@
 #include "gimmicks/props/mini_games.h"
 #include "gimmicks/props/props.h"
 #include "prop_scene.h"
+#include "tests/support/log_recorder.h"
 
 namespace {
 
@@ -293,4 +294,17 @@ TEST(ClickerTest, SlidesAwayOnceItsCountIsUsedUp) {
     EXPECT_EQ(clicker.count, 2 - hit);
     EXPECT_NEAR(root.transform().position().z, hit == 2 ? 10 : 0, 1e-3f);
   }
+}
+
+TEST(MirrorTest, InitNeedsALevelAndMakesOneHandOnly) {
+  PropScene s;
+  engine::GameObject& notALevel = s.Make("Crate");
+  auto& mirror = s.Make("Mirror").AddComponent<vesolo_mi::Mirror>();
+  engine::testing::LogRecorder log;
+  mirror.Init(&notALevel);
+  mirror.Init(nullptr);
+  EXPECT_EQ(mirror.hand(), nullptr);
+  EXPECT_TRUE(log.contains(engine::LogType::Error, "Mirror: vesolo_mi.Mirror.Init: the argument is no Level"));
+  s.Seconds(0.1f);  // a hand-less mirror ignores the pointer
+  EXPECT_EQ(mirror.transform().childCount(), 0);
 }
