@@ -18,6 +18,7 @@ bool Component::CompareTag(std::string_view tag) const { return gameObject_->Com
 void Component::setEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  if (gameObject_) gameObject_->scene().StructureChanged();
   if (destroyed_ || !gameObject_ || !gameObject_->activeInHierarchy()) return;
   gameObject_->scene().SetComponentLive(*this, value);
 }

@@ -118,6 +118,7 @@ const std::vector<Component*>& Scene::ComponentsOfType(std::type_index type,
 }
 
 void Scene::ComponentAdded(Component& c) {
+  StructureChanged();
   for (TypeList* list : typeListOrder_)
     if (list->matches(c)) {
       list->members.push_back(&c);
@@ -127,6 +128,7 @@ void Scene::ComponentAdded(Component& c) {
 }
 
 void Scene::ComponentRemoved(Component& c) {
+  StructureChanged();
   for (TypeList* list : typeListOrder_)
     if (list->bit == 0 || (c.typeLists_ & list->bit)) std::erase(list->members, &c);
   c.typeLists_ = 0;
@@ -215,6 +217,7 @@ void Scene::ComponentBecameActive(Component& c) {
 void Scene::SetComponentLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
+  StructureChanged();
   if (live) {
     c.dispatchSlot_ = static_cast<std::int32_t>(live_.size());
     live_.push_back(&c);
@@ -245,6 +248,7 @@ void Scene::RefreshActive(GameObject& top) {
                      (!parent || parent->gameObject().activeInHierarchy_);
     if (now != go.activeInHierarchy_) {
       go.activeInHierarchy_ = now;
+      StructureChanged();
       changed.emplace_back(ref, now);
     }
   }
@@ -407,6 +411,7 @@ void Scene::DestroyNow(GameObject& object) {
     for (auto& ref : subtree) {
       if (!ref) continue;
       ref->destroyQueued_ = true;
+      StructureChanged();
       const bool wasActive = ref->activeInHierarchy_;
       ref->activeInHierarchy_ = false;
       if (!wasActive) continue;
@@ -471,6 +476,7 @@ void Scene::DestroyComponentNow(Component& c) {
   runner_.StopAll(c);
   if (c.live_) SetComponentLive(c, false);
   c.destroyed_ = true;
+  StructureChanged();
   if (c.awoken_) Invoke(c, Callback::OnDestroy);
   runner_.CollectStopped();
   GameObject& go = c.gameObject();

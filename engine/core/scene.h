@@ -102,6 +102,11 @@ class Scene {
   // While set, every frame appends its timing (for benchmarks; null stops).
   void setFrameTimings(std::vector<FrameTiming>* sink) { timings_ = sink; }
 
+  // Bumped whenever what a walk of the hierarchy would meet changes: an object attached, detached,
+  // activated, deactivated or destroyed, a component added, removed, enabled or disabled. Moving
+  // a transform does not bump it. Systems that keep a walk of the hierarchy compare it.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+
   // Engine modules stepped by the frame loop; the scene owns them.
   template <class T, class... Args>
   T& AddSystem(Args&&... args) {
@@ -153,7 +158,11 @@ class Scene {
   const std::vector<Component*>& ComponentsOfType(std::type_index type, bool (*matches)(const Component&)) const;
   void ComponentAdded(Component& c);
   void ComponentRemoved(Component& c);
-  void HierarchyChanged() { ++hierarchyVersion_; }
+  void HierarchyChanged() {
+    ++hierarchyVersion_;
+    ++structureVersion_;
+  }
+  void StructureChanged() { ++structureVersion_; }
   void NumberHierarchy() const;
 
   enum class Callback { Awake, OnEnable, Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy };
@@ -197,6 +206,7 @@ class Scene {
   mutable std::unordered_map<std::type_index, std::unique_ptr<TypeList>> typeLists_;
   mutable std::vector<TypeList*> typeListOrder_;  // in order of creation: bit i of a component's mask
   std::uint64_t hierarchyVersion_ = 0;            // bumped when an object is attached or detached
+  std::uint64_t structureVersion_ = 0;
   mutable std::uint64_t numberedVersion_ = ~0ull; // the version GameObject::hierarchyIndex_ is of
 };
 

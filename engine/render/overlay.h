@@ -33,19 +33,30 @@ struct OverlayBatch {
 // A scene system that collects the frame's overlay batches; the renderer drains it.
 class OverlayQueue : public SceneSystem {
  public:
-  void Submit(OverlayBatch batch) { batches_.push_back(std::move(batch)); }
+  // Copies land in the buffers of batches drawn before, so a steady UI allocates nothing.
+  void Submit(const OverlayBatch& batch) { NextSlot() = batch; }
+  void Submit(OverlayBatch&& batch) { NextSlot() = std::move(batch); }
   const std::vector<OverlayBatch>& batches() const { return batches_; }
   // Called by the renderer once it has drawn the frame.
   void Clear() {
     last_.swap(batches_);
+    for (OverlayBatch& b : batches_) spare_.push_back(std::move(b));
     batches_.clear();
   }
   // The batches of the last drawn frame.
   const std::vector<OverlayBatch>& lastFrame() const { return last_; }
 
  private:
+  OverlayBatch& NextSlot() {
+    if (spare_.empty()) return batches_.emplace_back();
+    batches_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    return batches_.back();
+  }
+
   std::vector<OverlayBatch> batches_;
   std::vector<OverlayBatch> last_;
+  std::vector<OverlayBatch> spare_;  // drawn and no longer read; their buffers are reused
 };
 
 }  // namespace engine

@@ -2,10 +2,16 @@
 // canvases' triangles to the OverlayQueue in drawing order (screen pixels). Without a queue
 // (headless without a renderer) it still lays out and rebuilds, so meshes can be read.
 //
+// The walk of the canvases (which rectangles to lay out, which graphics to draw, in what order)
+// is kept while the scene's structure version and the canvases' sorting stay the same, and the
+// batches are kept while every drawn graphic has the same mesh, world matrix, tint and texture
+// (the matrix itself is compared: animation rewrites unchanged poses every frame).
+//
 // It works in OnRender: add it to the scene before the renderer, so this frame's UI is drawn
 // this frame.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/scene_system.h"
@@ -15,6 +21,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class RectTransform;
 class Scene;
 
 // One graphic in drawing order.
@@ -41,8 +48,33 @@ class CanvasSystem : public SceneSystem {
   const std::vector<OverlayBatch>& lastBatches() const { return batches_; }
 
  private:
+  // What a canvas's sorting was when the walk was made.
+  struct Sorting {
+    Canvas* canvas = nullptr;
+    int order = 0;
+    bool overrideSorting = false;
+  };
+  // What a graphic's part of the batches was made from.
+  struct Drawn {
+    std::uint64_t meshVersion = 0;
+    Matrix4x4 matrix{1.0f};
+    Color tint;
+    const Texture* texture = nullptr;
+    bool operator==(const Drawn&) const = default;
+  };
+
+  bool WalkIsCurrent() const;
+  void MakeWalk();
+  void BuildBatches();
+
   Scene& scene_;
+  std::uint64_t walkedAt_ = 0;
+  bool walked_ = false;
+  std::vector<RectTransform*> layoutOrder_;  // parents before children
+  std::vector<Sorting> sorting_;
   std::vector<CanvasGraphic> drawList_;
+  std::vector<Drawn> drawn_;  // one per draw-list entry, for the batches below
+  bool batchesValid_ = false;
   std::vector<OverlayBatch> batches_;
 };
 

@@ -36,6 +36,7 @@ void Graphic::Rebuild() {
   for (auto& c : gameObject().components())
     if (auto* modifier = dynamic_cast<IMeshModifier*>(c.get())) modifier->ModifyMesh(scratch_);
   scratch_.FillMesh(mesh_);
+  ++meshVersion_;
   verticesDirty_ = materialDirty_ = false;
 }
 

@@ -6,6 +6,7 @@
 // local space; the canvas pass maps it to screen pixels through the Transform when it draws.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/component.h"
@@ -59,6 +60,8 @@ class Graphic : public Component {
   // scale); the canvas pass calls it before deciding to rebuild.
   virtual void CheckForChanges();
   const UiMesh& mesh() const { return mesh_; }
+  // Bumped by every rebuild, so a cache of the drawn mesh knows when it is stale.
+  std::uint64_t meshVersion() const { return meshVersion_; }
 
   // Draw order in the last canvas pass that drew it (larger is on top); -1 before any.
   int depth() const { return depth_; }
@@ -89,6 +92,7 @@ class Graphic : public Component {
   bool hasBuiltRect_ = false;
   Rect builtRect_;
   UiMesh mesh_;
+  std::uint64_t meshVersion_ = 0;
   VertexHelper scratch_;
   int depth_ = -1;
 };

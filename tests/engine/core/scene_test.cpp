@@ -423,3 +423,43 @@ TEST_F(SceneTest, FindObjectOfTypeIsTheFirstInHierarchyOrderThatIsActive) {
   scene.DestroyImmediate(second);
   EXPECT_EQ(scene.FindObjectOfType<Recorder>(true), nullptr);
 }
+
+// A cached walk of the hierarchy is kept while the structure version stands still, so every
+// change a walk would meet moves it, and a pose change (every frame, everywhere) does not.
+TEST_F(SceneTest, StructureVersionMovesWithWhatAWalkMeets) {
+  GameObject& root = scene.CreateGameObject("Root");
+  GameObject& child = scene.CreateGameObject("Child", &root.transform());
+  GameObject& other = scene.CreateGameObject("Other");
+  Recorder& recorder = AddRecorder(child, "c");
+  GameObject& asleep = scene.CreateGameObject("Asleep");
+  asleep.SetActive(false);
+  Recorder& asleepRecorder = AddRecorder(asleep, "s");
+  scene.Frame();
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool moves;
+  };
+  const Step steps[] = {
+      {"a pose change", [&] { child.transform().setLocalPosition({1, 2, 3}); }, false},
+      {"a scale set to what it is", [&] { child.transform().setLocalScale({1, 1, 1}); }, false},
+      {"a frame with nothing done", [&] { scene.Frame(); }, false},
+      {"an object created", [&] { scene.CreateGameObject("New", &root.transform()); }, true},
+      {"a component added", [&] { AddRecorder(other, "o"); }, true},
+      {"a component disabled", [&] { recorder.setEnabled(false); }, true},
+      {"a component enabled", [&] { recorder.setEnabled(true); }, true},
+      {"a component on an inactive object disabled", [&] { asleepRecorder.setEnabled(false); }, true},
+      {"an object deactivated", [&] { root.SetActive(false); }, true},
+      {"an object activated", [&] { root.SetActive(true); }, true},
+      {"a subtree re-parented", [&] { child.transform().SetParent(&other.transform()); }, true},
+      {"siblings reordered", [&] { other.transform().SetAsFirstSibling(); }, true},
+      {"a component destroyed", [&] { scene.Destroy(recorder); scene.Frame(); }, true},
+      {"an object destroyed", [&] { scene.Destroy(other); scene.Frame(); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::uint64_t before = scene.structureVersion();
+    step.run();
+    EXPECT_EQ(scene.structureVersion() != before, step.moves);
+  }
+}
