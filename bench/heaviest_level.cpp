@@ -3,7 +3,8 @@
 //
 // BM_HeaviestLevelSplit: after a warm-up, the mean frame and its parts (physics step with its
 // contact callbacks, animation, render preparation, the rest as game logic), and how much dearer
-// the first frames were than the later ones.
+// the first frames were than the later ones. Frames of the reward showroom between two plays
+// (a window over an empty stage) are left out of both means: they are not the level's frames.
 // BM_EnemyScaling/N: a generated copy of the level with N times its enemies (extra rows behind the
 // props), each in a fresh process of this executable: CPU per frame after the warm-up, per added
 // enemy against the 1x copy, and that process's peak RSS.
@@ -27,6 +28,8 @@
 #include "app/run.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "game/level/level.h"
+#include "game/main/main.h"
 
 namespace {
 
@@ -41,15 +44,26 @@ struct Split {
   double logic() const { return total - physics - animation - render; }
 };
 
-Split Mean(const std::vector<engine::FrameTiming>& t, std::size_t from, std::size_t to) {
+// One played frame: its timing and whether the reward showroom was up.
+struct PlayedFrame {
+  engine::FrameTiming timing;
+  bool showroom = false;
+};
+
+// The mean of the level's frames among [from, to); `skipped` receives how many were showroom frames.
+Split Mean(const std::vector<PlayedFrame>& t, std::size_t from, std::size_t to, std::size_t* skipped = nullptr) {
   Split s;
+  std::size_t counted = 0;
   for (std::size_t i = from; i < to; ++i) {
-    s.total += t[i].total;
-    s.physics += t[i].physics;
-    s.animation += t[i].animation;
-    s.render += t[i].render;
+    if (t[i].showroom) continue;
+    ++counted;
+    s.total += t[i].timing.total;
+    s.physics += t[i].timing.physics;
+    s.animation += t[i].timing.animation;
+    s.render += t[i].timing.render;
   }
-  const double scale = to > from ? 1000.0 / static_cast<double>(to - from) : 0.0;
+  if (skipped) *skipped = (to - from) - counted;
+  const double scale = counted > 0 ? 1000.0 / static_cast<double>(counted) : 0.0;
   s.total *= scale;
   s.physics *= scale;
   s.animation *= scale;
@@ -57,8 +71,23 @@ Split Mean(const std::vector<engine::FrameTiming>& t, std::size_t from, std::siz
   return s;
 }
 
+// Notes at each frame's end whether the running level is the reward showroom.
+class ShowroomProbe : public engine::SceneSystem {
+ public:
+  ShowroomProbe(engine::Scene& scene, std::vector<bool>& out) : scene_(scene), out_(out) {}
+  void OnEndOfFrame() override {
+    const Main* main = scene_.FindObjectOfType<Main>();
+    const Level* level = main ? main->level.get() : nullptr;
+    out_.push_back(level && level->gameObject().name().starts_with("RewardLevel"));
+  }
+
+ private:
+  engine::Scene& scene_;
+  std::vector<bool>& out_;
+};
+
 // Plays `level` under `assets` (the installed root when empty) and returns each frame's timing.
-std::vector<engine::FrameTiming> Play(benchmark::State* state, const fs::path& assets, const std::string& level) {
+std::vector<PlayedFrame> Play(benchmark::State* state, const fs::path& assets, const std::string& level) {
   const auto data = fs::temp_directory_path() / "stretchy-bench-heaviest";
   fs::remove_all(data);
   app::Options options;
@@ -70,21 +99,30 @@ std::vector<engine::FrameTiming> Play(benchmark::State* state, const fs::path& a
   if (!assets.empty()) options.assetsDir = assets;
   std::vector<engine::FrameTiming> timings;
   timings.reserve(static_cast<std::size_t>(kWarmupFrames + kMeasuredFrames));
+  std::vector<bool> showroom;
+  showroom.reserve(timings.capacity());
   std::ostringstream out, err;
-  const int status = app::Run(options, out, err, [&](engine::Scene& scene) { scene.setFrameTimings(&timings); });
+  const int status = app::Run(options, out, err, [&](engine::Scene& scene) {
+    scene.setFrameTimings(&timings);
+    scene.AddSystem<ShowroomProbe>(scene, showroom);
+  });
   if (status != 0 && state) state->SkipWithError(err.str().c_str());
   fs::remove_all(data);
-  return timings;
+  std::vector<PlayedFrame> frames(timings.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = {timings[i], i < showroom.size() && showroom[i]};
+  return frames;
 }
 
 void BM_HeaviestLevelSplit(benchmark::State& state) {
   for (auto _ : state) {
     const auto t = Play(&state, {}, "Levels/level_015");
     if (t.size() < static_cast<std::size_t>(kWarmupFrames + kMeasuredFrames)) return;
-    const Split first = Mean(t, 0, kWarmupFrames);
-    const Split later = Mean(t, kWarmupFrames, t.size());
+    std::size_t firstShowroom = 0, laterShowroom = 0;
+    const Split first = Mean(t, 0, kWarmupFrames, &firstShowroom);
+    const Split later = Mean(t, kWarmupFrames, t.size(), &laterShowroom);
     state.SetIterationTime(later.total * static_cast<double>(kMeasuredFrames) / 1000.0);
     state.counters["ms_per_frame"] = later.total;
+    state.counters["showroom_frames_left_out"] = static_cast<double>(firstShowroom + laterShowroom);
     state.counters["physics_ms"] = later.physics;
     state.counters["animation_ms"] = later.animation;
     state.counters["logic_ms"] = later.logic();
@@ -96,9 +134,9 @@ void BM_HeaviestLevelSplit(benchmark::State& state) {
     state.counters["first600_logic_ms"] = first.logic();
     state.counters["first600_render_ms"] = first.render;
     const auto worst = std::max_element(t.begin(), t.begin() + kWarmupFrames,
-                                        [](const auto& a, const auto& b) { return a.total < b.total; });
+                                        [](const auto& a, const auto& b) { return a.timing.total < b.timing.total; });
     state.counters["first600_worst_frame"] = static_cast<double>(worst - t.begin() + 1);
-    state.counters["first600_worst_ms"] = worst->total * 1000.0;
+    state.counters["first600_worst_ms"] = worst->timing.total * 1000.0;
   }
 }
 BENCHMARK(BM_HeaviestLevelSplit)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
