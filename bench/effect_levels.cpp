@@ -6,7 +6,7 @@
 // For each level (default Levels/level_069 and Levels/level_071): frames per second over the
 // frames after the first 60, and the mean frame split: render (culling, draw lists, the shadow
 // pass, the GL calls and the swap, where the rasteriser's work is waited for), physics, animation
-// and the rest. Then the shadows' share of the frame on the lowest preset ("Low", 1024 pixels):
+// and the rest. Then the shadows' share of the frame on the lowest preset (the shipped "Low"):
 // the shadow level played with that preset forced, its sun's shadows switched on and off in
 // alternate blocks of 30 frames, the mean frames of the two compared.
 // Run it as `taskset -c 2-14 build/release/bench/bench_effect_levels`.
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_setup.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "engine/core/component.h"
@@ -141,9 +142,15 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto low = std::make_shared<engine::QualityPreset>(1024);
-  low->shadowCascadeCount = 1;
-  low->shadowDistance = 64;
+  // The shipped lowest preset, as a player's device gets it.
+  app::RegisterAllTypes();
+  engine::Scene assets;
+  auto& resources = assets.AddSystem<engine::Resources>(std::string(STRETCHY_SOURCE_DIR) + "/assets");
+  std::shared_ptr<engine::QualityPreset> low = resources.Load<engine::QualityPreset>("Settings/Quality/Low");
+  if (!low) {
+    std::fprintf(stderr, "Settings/Quality/Low does not load\n");
+    return 1;
+  }
   const auto t = Play(shadowLevel, frames, device, low, error);
   if (!error.empty() || t.size() <= kSkipped) {
     std::fprintf(stderr, "%s: %s\n", shadowLevel.c_str(), error.c_str());

@@ -124,7 +124,7 @@ std::shared_ptr<Asset> LoadPng(const LoadInput& in, ReadContext& ctx) {
 std::shared_ptr<Asset> LoadQuality(const LoadInput& in, ReadContext& ctx) {
   auto j = ParseObject(in, ctx);
   if (!j) return nullptr;
-  int shadow = 2048, msaa = 1, cascades = 1;
+  int shadow = 2048, msaa = 1, cascades = 1, interval = 1;
   float distance = 64, scale = 1;
   for (auto& [key, value] : j->items()) {
     ReadContext::Scope scope(ctx, key);
@@ -133,9 +133,16 @@ std::shared_ptr<Asset> LoadQuality(const LoadInput& in, ReadContext& ctx) {
     else if (key == "shadowCascadeCount") Codec<int>::Read(cascades, value, ctx);
     else if (key == "shadowDistance") Codec<float>::Read(distance, value, ctx);
     else if (key == "renderScale") Codec<float>::Read(scale, value, ctx);
-    else ctx.Error("unknown key");
+    else if (key == "shadowUpdateInterval") {
+      Codec<int>::Read(interval, value, ctx);
+      if (interval < 1 || interval > 8) {
+        ctx.Error("must be 1 to 8 frames");
+        interval = 1;
+      }
+    } else ctx.Error("unknown key");
   }
   auto q = std::make_shared<QualityPreset>(shadow);
+  q->shadowUpdateInterval = interval;
   q->msaaSampleCount = msaa;
   q->shadowCascadeCount = cascades;
   q->shadowDistance = distance;

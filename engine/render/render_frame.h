@@ -67,6 +67,7 @@ struct ShadowSettings {
   int mapResolution = 0;   // pixels of the map's side
   float distance = 0;      // along the view, where shadows end (they fade out over the last tenth)
   float strength = 1;      // 0 no darkening .. 1 the light fully blocked
+  int updateInterval = 1;  // the backend may keep the last map for this many frames in all
   Vector3 viewOrigin{0, 0, 0}, viewForward{0, 0, 1};  // the camera the cascades are cut from
   // Per cascade: world to the light's clip space, the far end of its slice along the view, and
   // the world size of one map texel (receivers look up the map that far off their surface).

@@ -121,6 +121,7 @@ void RenderSystem::DrawShadows(const Light& sun, const std::vector<Camera*>& cam
   request.mapResolution = quality_->shadowMapResolution();
   request.distance = quality_->shadowDistance;
   request.strength = sun.shadowStrength;
+  request.updateInterval = quality_->shadowUpdateInterval;
   const ShadowSettings shadows = CutShadowCascades(request);
   if (shadows.cascadeCount == 0) return;
 

@@ -64,6 +64,7 @@ ShadowSettings CutShadowCascades(const ShadowRequest& q) {
   s.mapResolution = q.mapResolution;
   s.distance = far;
   s.strength = std::clamp(q.strength, 0.0f, 1.0f);
+  s.updateInterval = std::max(1, q.updateInterval);
   s.viewOrigin = q.origin;
   s.viewForward = q.forward;
   float from = q.nearClip;

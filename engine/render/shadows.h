@@ -21,6 +21,7 @@ struct ShadowRequest {
   int mapResolution = 2048;
   float distance = 64;               // from the camera along its view; cut at the far plane
   float strength = 1;
+  int updateInterval = 1;
 };
 
 // How far behind a cascade's slice (towards the light) a caster still casts into it.

@@ -83,10 +83,24 @@ void ShadowMap::EnsureAtlas(Vector2Int size) {
 void ShadowMap::Draw(const ShadowSettings& shadows, const std::vector<DrawItem>& casters,
                      const std::function<int(const std::shared_ptr<Mesh>&)>& bindMesh) {
   drawn_ = false;
-  if (shadows.cascadeCount < 1 || !program_) return;
+  if (shadows.cascadeCount < 1 || !program_) {
+    framesKept_ = 0;
+    return;
+  }
+  // The last map stays, read with the cascades it was drawn with, while the preset is the same.
+  const bool sameLayout = settings_.cascadeCount == shadows.cascadeCount &&
+                          settings_.mapResolution == shadows.mapResolution &&
+                          settings_.updateInterval == shadows.updateInterval && depth_ != 0;
+  if (sameLayout && framesKept_ > 0 && framesKept_ < shadows.updateInterval) {
+    ++framesKept_;
+    drawn_ = true;
+    return;
+  }
   EnsureAtlas(ShadowAtlasSize(shadows.mapResolution, shadows.cascadeCount));
   settings_ = shadows;
   drawn_ = true;
+  framesKept_ = 1;
+  ++passes_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, size_.x, size_.y);

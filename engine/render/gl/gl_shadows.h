@@ -34,6 +34,8 @@ class ShadowMap {
             const std::function<int(const std::shared_ptr<Mesh>&)>& bindMesh);
   // Binds the map and writes the cascades to a surface program in use (none when not drawn).
   void Apply(const Uniforms& u) const;
+  // Passes drawn into the map so far (a kept map draws none).
+  long long passes() const { return passes_; }
 
  private:
   void EnsureAtlas(Vector2Int size);
@@ -43,6 +45,8 @@ class ShadowMap {
   Vector2Int size_{0, 0};
   ShadowSettings settings_;
   bool drawn_ = false;
+  int framesKept_ = 0;  // frames the current map has served, its own included
+  long long passes_ = 0;
 };
 
 }  // namespace engine::gl

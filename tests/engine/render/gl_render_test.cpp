@@ -177,6 +177,38 @@ TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
   EXPECT_GT(DrawAndProbe(44, 48).r, 0.7f);
 }
 
+// A preset that keeps the shadow map for two frames shows a moved caster's shadow a frame late;
+// one that redraws it every frame shows the move at once.
+TEST_F(GLRender, AKeptShadowMapFollowsItsCasterAFrameLate) {
+  GameObject& sun = scene.CreateGameObject("Sun");
+  sun.transform().setRotation(Quat::Euler(0, 30, 0));
+  sun.AddComponent<Light>().shadowStrength = 1;
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::black();
+  settings.reflectionIntensity = 0;
+  auto lit = CreateLitMaterial(Color::white());
+  lit->SetFloat("_Glossiness", 0);
+  GameObject& wall = CreatePrimitive(scene, PrimitiveType::Quad, lit);
+  wall.transform().setPosition({0, 0, 5});
+  wall.transform().setLocalScale({20, 20, 1});
+  GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, lit);
+  box.transform().setLocalScale({0.6f, 0.6f, 0.6f});
+
+  for (const int interval : {1, 2}) {
+    SCOPED_TRACE("redrawn every " + std::to_string(interval) + " frames");
+    auto preset = std::make_shared<QualityPreset>(1024);
+    preset->shadowUpdateInterval = interval;
+    renderer->setActiveQuality(preset);
+    box.transform().setPosition({-1, 0, 2});  // its shadow at 44 px, as above
+    EXPECT_LT(DrawAndProbe(44, 48).r, 0.15f) << "a new preset draws its map at once";
+    box.transform().setPosition({-1, 30, 2});  // out of the light's way
+    if (interval == 2) {
+      EXPECT_LT(DrawAndProbe(44, 48).r, 0.15f) << "the map of the frame before";
+    }
+    EXPECT_GT(DrawAndProbe(44, 48).r, 0.7f) << "redrawn without it";
+  }
+}
+
 // A see-through box shows the capture of the scene behind it: a camera drawing the red wall into
 // a texture first, the box ("Stretchy/ScreenTexture") leaving itself out of that capture.
 TEST_F(GLRender, ASeeThroughSurfaceShowsTheCapturedSceneBehindIt) {

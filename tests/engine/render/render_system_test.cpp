@@ -328,8 +328,9 @@ TEST(ScreenshotRequest, Parses) {
   }
 }
 
-// The shadow pass takes the active preset's map size, cascades and distance (cut at the camera's
-// far plane), cuts the cascades along the main camera's view and draws nothing without a sun.
+// The shadow pass takes the active preset's map size, cascades, distance (cut at the camera's
+// far plane) and redraw interval, cuts the cascades along the main camera's view and draws nothing
+// without a sun.
 TEST_F(NullRenderScene, ShadowPassFollowsTheActivePresetAndTheSun) {
   GameObject& sun = scene.CreateGameObject("Sun");
   sun.transform().setRotation(Quat::Euler(50, -30, 0));
@@ -340,15 +341,17 @@ TEST_F(NullRenderScene, ShadowPassFollowsTheActivePresetAndTheSun) {
     float distance, strength;
     int wantCascades;
     float wantDistance, wantFirstSplit;
+    int interval = 1;  // frames one map serves
   };
-  for (const Case& c : {Case{1024, 1, 64, 0.85f, 1, 64, 64}, Case{2048, 2, 256, 0.85f, 2, 100, 25},
-                        Case{4096, 4, 64, 1, 4, 64, 64 * 0.067f}, Case{1024, 0, 64, 1, 0, 0, 0},
+  for (const Case& c : {Case{1024, 1, 64, 0.85f, 1, 64, 64, 3}, Case{2048, 2, 256, 0.85f, 2, 100, 25},
+                        Case{4096, 4, 64, 1, 4, 64, 64 * 0.067f, 2}, Case{1024, 0, 64, 1, 0, 0, 0},
                         Case{1024, 1, 0, 1, 0, 0, 0}, Case{1024, 1, 64, 0, 0, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.cascades) + " cascades, distance " + std::to_string(c.distance) + ", strength " +
                  std::to_string(c.strength));
     auto preset = std::make_shared<QualityPreset>(c.resolution);
     preset->shadowCascadeCount = c.cascades;
     preset->shadowDistance = c.distance;
+    preset->shadowUpdateInterval = c.interval;
     renderer->setActiveQuality(preset);
     light.shadowStrength = c.strength;
     scene.Frame();
@@ -357,6 +360,7 @@ TEST_F(NullRenderScene, ShadowPassFollowsTheActivePresetAndTheSun) {
     EXPECT_EQ(backend().lastEnvironment().shadows.cascadeCount, c.wantCascades);
     if (c.wantCascades == 0) continue;
     EXPECT_EQ(s.mapResolution, c.resolution);
+    EXPECT_EQ(s.updateInterval, c.interval);
     EXPECT_FLOAT_EQ(s.distance, c.wantDistance);
     EXPECT_NEAR(s.splitDistance[0], c.wantFirstSplit, 1e-3f);
     EXPECT_FLOAT_EQ(s.splitDistance[c.wantCascades - 1], c.wantDistance);
