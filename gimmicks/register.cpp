@@ -8,6 +8,7 @@
 #include "gimmicks/performances/register_performances.h"
 #include "gimmicks/props/register_props.h"
 #include "gimmicks/reactions/register_reactions.h"
+#include "gimmicks/small_kits/register_small_kits.h"
 #include "gimmicks/tweens/register_tweens.h"
 
 void RegisterGimmickTypes() {
@@ -20,4 +21,5 @@ void RegisterGimmickTypes() {
   RegisterPropsTypes();
   RegisterCountsTypes();
   RegisterPerformancesTypes();
+  RegisterSmallKitsTypes();
 }

@@ -84,6 +84,15 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
   return ref;
 }
 
+std::vector<std::string> TypeRegistry::ComponentsRegisteredBy(const std::function<void()>& registration) {
+  std::vector<std::string> names;
+  std::vector<std::string>* outer = recording_;
+  recording_ = &names;
+  registration();
+  recording_ = outer;
+  return names;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = byName_.find(std::string(name));
   return it == byName_.end() ? nullptr : it->second;

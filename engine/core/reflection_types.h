@@ -97,6 +97,14 @@ class TypeRegistry {
   const EnumInfo* FindEnum(std::type_index type) const;
   const TypeInfo& GameObjectType() const { return *gameObjectType_; }
 
+  // The names of the component types `registration` registers, those it finds registered
+  // already included, in its order: what one layer's or kit's registration function covers.
+  std::vector<std::string> ComponentsRegisteredBy(const std::function<void()>& registration);
+  // Called by RegisterComponent for every request.
+  void NoteComponentRequest(const std::string& name) {
+    if (recording_) recording_->push_back(name);
+  }
+
  private:
   TypeRegistry();
   TypeInfo& Add(std::unique_ptr<TypeInfo> info);
@@ -106,6 +114,7 @@ class TypeRegistry {
   std::unordered_map<std::type_index, TypeInfo*> byType_;
   std::unordered_map<std::type_index, EnumInfo> enums_;
   TypeInfo* gameObjectType_ = nullptr;
+  std::vector<std::string>* recording_ = nullptr;
 };
 
 }  // namespace engine

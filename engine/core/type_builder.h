@@ -98,6 +98,7 @@ class TypeBuilder {
 
 template <class T>
 TypeInfo& TypeRegistry::RegisterComponent(std::string name) {
+  NoteComponentRequest(name);
   if (auto* existing = Find<T>()) return const_cast<TypeInfo&>(*existing);
   auto info = std::make_unique<TypeInfo>();
   info->name = std::move(name);

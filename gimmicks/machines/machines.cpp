@@ -13,6 +13,7 @@
 #include "game/effects/markers.h"
 #include "game/enemy/enemy.h"
 #include "game/level/level.h"
+#include "gimmicks/machines/belt.h"
 
 // ---- camera shaker ----
 
@@ -56,27 +57,12 @@ void Conveyor::Start() {
 
 void Conveyor::FixedUpdate() {
   _currentSpeed = IsOn ? TargetDriveSpeed : 0;
-  std::erase_if(_rigidbodies, [](const engine::Ref<engine::Rigidbody>& r) { return !r; });
-  const float target = std::abs(TargetDriveSpeed);
-  for (const auto& ref : _rigidbodies) {
-    engine::Rigidbody* body = ref.get();
-    if (engine::Vec3::Dot(body->velocity(), DriveDirection) < target)
-      body->AddForce(DriveDirection * forcePower, engine::ForceMode::Acceleration);
-  }
+  machines::PushRiders(_rigidbodies, DriveDirection, TargetDriveSpeed, forcePower);
 }
 
-void Conveyor::OnCollisionEnter(const engine::Collision& collision) {
-  engine::Rigidbody* body = collision.rigidbody;
-  if (!body) return;
-  for (const auto& r : _rigidbodies)
-    if (r.get() == body) return;
-  _rigidbodies.emplace_back(*body);
-}
+void Conveyor::OnCollisionEnter(const engine::Collision& collision) { machines::AddRider(_rigidbodies, collision); }
 
-void Conveyor::OnCollisionExit(const engine::Collision& collision) {
-  engine::Rigidbody* body = collision.rigidbody;
-  std::erase_if(_rigidbodies, [body](const engine::Ref<engine::Rigidbody>& r) { return !r || r.get() == body; });
-}
+void Conveyor::OnCollisionExit(const engine::Collision& collision) { machines::RemoveRider(_rigidbodies, collision); }
 
 // ---- stamping press ----
 

@@ -1,7 +1,6 @@
 // The chain-reaction levels, played by the real executable: the bot wins each, and left alone each
 // level's chain does what a player would see it do.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,25 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "run_stretchy.h"
+#include "play_level.h"
 
 namespace {
 
-// Runs headless on one level and returns its entry of the report.
 nlohmann::json PlayReactionLevel(const std::string& level, const std::string& flags) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("stretchy-test-reactions-" + level.substr(level.find('/') + 1) + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  const app_test::CommandResult r = app_test::RunStretchy("--headless --level " + level + " " + flags + " --data-dir " +
-                                                          dir.string() + " --report " + (dir / "report.json").string());
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  std::ifstream in(dir / "report.json");
-  nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
-  std::filesystem::remove_all(dir);
-  if (!report.contains("levels") || report["levels"].empty()) return {{"output", r.output}};
-  nlohmann::json entry = report["levels"][0];
-  entry["output"] = r.output;
-  return entry;
+  return app_test::PlayLevel("reactions", level, flags);
 }
 
 }  // namespace

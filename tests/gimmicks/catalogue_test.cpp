@@ -1,0 +1,104 @@
+// Every component the gimmick layer registers is placed by at least one level of the level tables
+// (in the level itself or in a prefab it uses), so none is left without a level that shows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflection_types.h"
+#include "engine/register.h"
+#include "game/register.h"
+#include "gimmicks/register.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Registered components no level places yet. Each line says why; a kit that gains its level
+// takes its line out.
+const std::set<std::string> kNotYetShown = {
+    "Car", "Loop", "Circle", "GimiicButton", "Buzzer", "TicTacToe",  // machines' pieces awaiting their levels
+    "ruvemoto.ReactionObject",  // the base of the reactions, placed only as one of them
+    "TweenSetter",              // the tween kit's setter branch, awaiting its level
+    // The event-wired prop kit's pieces awaiting their levels.
+    "vesolo_mi.EnemyTrigger", "vesolo_mi.Squish", "vesolo_mi.Fat", "vesolo_mi.Charge", "vesolo_mi.Puzzle",
+    "vesolo_mi.Clicker", "vesolo_mi.DaySetter", "vesolo_mi.LightSwitcher", "vesolo_mi.Dish",
+    "vesolo_mi.Drill", "vesolo_mi.Dragon", "vesolo_mi.Drop", "vesolo_mi.Chira", "vesolo_mi.Fishing",
+    "vesolo_mi.Fountain", "vesolo_mi.Launcher", "vesolo_mi.Pipe", "vesolo_mi.RotateCylinderPusher",
+    "vesolo_mi.Scale", "vesolo_mi.ToiletPaper", "vesolo_mi.Train", "vesolo_mi.Trampoline", "vesolo_mi.Turner",
+    "vesolo_mi.WalkWithImpluse", "vesolo_mi.DummyImage", "vesolo_mi.Sniper",
+};
+
+struct Usage {
+  fs::path assets;
+  std::set<std::string> types;
+  std::set<std::string> loaded;
+  std::vector<std::string> problems;
+
+  void Load(const std::string& path) {
+    if (!loaded.insert(path).second) return;
+    std::ifstream in(assets / (path + ".prefab"));
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) {
+      problems.push_back(path + ": missing or not valid JSON");
+      return;
+    }
+    Walk(doc);
+  }
+  void Walk(const nlohmann::json& node) {
+    if (node.is_object()) {
+      if (auto p = node.find("prefab"); p != node.end() && p->is_string()) Load(p->get<std::string>());
+      if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (const auto& component : *c)
+          if (component.is_object() && component.contains("type") && component["type"].is_string())
+            types.insert(component["type"].get<std::string>());
+      for (const auto& [key, value] : node.items()) Walk(value);
+    } else if (node.is_array()) {
+      for (const auto& value : node) Walk(value);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(GimmickCatalogueTest, EveryRegisteredGimmickComponentIsPlacedByALevelOfTheTables) {
+  engine::RegisterEngineTypes();
+  RegisterGameTypes();
+  auto& registry = engine::TypeRegistry::Global();
+  const std::vector<std::string> names = registry.ComponentsRegisteredBy(RegisterGimmickTypes);
+  ASSERT_FALSE(names.empty());
+
+  Usage usage;
+  usage.assets = fs::path(STRETCHY_SOURCE_DIR) / "assets";
+  for (const auto& table : fs::directory_iterator(usage.assets / "LevelTables")) {
+    std::ifstream in(table.path());
+    for (std::string line; std::getline(in, line);) {
+      line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char ch) { return std::isspace(ch); }), line.end());
+      if (!line.empty()) usage.Load("Levels/" + line);
+    }
+  }
+  EXPECT_TRUE(usage.problems.empty()) << ::testing::PrintToString(usage.problems);
+
+  std::vector<std::string> unshown;
+  for (const std::string& name : names) {
+    const engine::TypeInfo* info = registry.Find(name);
+    if (!info || !info->factory) continue;  // an abstract base is never placed itself
+    if (!usage.types.count(name) && !kNotYetShown.count(name)) unshown.push_back(name);
+  }
+  EXPECT_TRUE(unshown.empty()) << "registered gimmick components no level uses: "
+                               << ::testing::PrintToString(unshown);
+  for (const std::string& name : kNotYetShown)
+    EXPECT_FALSE(usage.types.count(name)) << name << " is shown by a level now: take it off the list";
+}
+
+TEST(GimmickCatalogueTest, TheRegistryNamesWhatARegistrationCoversEvenWhenRegisteredBefore) {
+  RegisterGimmickTypes();
+  const auto names = engine::TypeRegistry::Global().ComponentsRegisteredBy(RegisterGimmickTypes);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Qen.KillOnTrigger"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Enemy"), names.end()) << "a game type is not the layer's";
+}
