@@ -9,7 +9,7 @@
 
 namespace {
 
-nlohmann::json PlayLevel(const std::string& level, const std::string& flags) {
+nlohmann::json PlaySmallKitLevel(const std::string& level, const std::string& flags) {
   return app_test::PlayLevel("small-kits", level, flags);
 }
 
@@ -19,7 +19,7 @@ TEST(SmallKitLevelsTest, AutoplayWinsEachLevel) {
   for (const char* level : {"Levels/level_053", "Levels/level_054", "Levels/level_055", "Levels/level_056",
                             "Levels/level_057"}) {
     SCOPED_TRACE(level);
-    const nlohmann::json entry = PlayLevel(level, "--autoplay --levels 1 --seconds 90");
+    const nlohmann::json entry = PlaySmallKitLevel(level, "--autoplay --levels 1 --seconds 90");
     EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
     EXPECT_EQ(entry["output"].get<std::string>().find("is not set"), std::string::npos) << "every gimmick is wired";
   }
@@ -38,7 +38,7 @@ TEST(SmallKitLevelsTest, LeftAloneTheGimmicksKillWhatTheyAreBuiltToKill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    const nlohmann::json entry = PlayLevel(c.level, "--seconds " + std::to_string(c.seconds));
+    const nlohmann::json entry = PlaySmallKitLevel(c.level, "--seconds " + std::to_string(c.seconds));
     EXPECT_EQ(entry.value("kills", -1), c.kills) << c.why << "\n" << entry.dump();
   }
 }
