@@ -134,7 +134,12 @@ TEST_F(GLRender, LitSurfacesFollowTheLightAndScreenColour) {
 
 // A box off the left edge of the view, lit from behind the camera at a slant, throws its shadow
 // onto the wall in view; the active preset's map size, cascades and distance decide it.
-TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
+// The stage of the shadow tests: a white wall in view, a box before it, a sun behind the camera.
+struct ShadowStage {
+  Light& light;
+  GameObject& box;
+};
+ShadowStage BuildShadowStage(Scene& scene) {
   GameObject& sun = scene.CreateGameObject("Sun");
   sun.transform().setRotation(Quat::Euler(0, 30, 0));
   Light& light = sun.AddComponent<Light>();
@@ -148,8 +153,13 @@ TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
   wall.transform().setPosition({0, 0, 5});
   wall.transform().setLocalScale({20, 20, 1});
   GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, lit);
-  box.transform().setPosition({-1, 0, 2});
+  box.transform().setPosition({-1, 0, 2});  // its shadow's centre at 44 px of 64 on the wall
   box.transform().setLocalScale({0.6f, 0.6f, 0.6f});
+  return {light, box};
+}
+
+TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
+  Light& light = BuildShadowStage(scene).light;
 
   struct Case {
     int resolution, cascades;
@@ -180,26 +190,14 @@ TEST_F(GLRender, TheSunCastsTheShadowOfWhatStandsInItsWay) {
 // A preset that keeps the shadow map for two frames shows a moved caster's shadow a frame late;
 // one that redraws it every frame shows the move at once.
 TEST_F(GLRender, AKeptShadowMapFollowsItsCasterAFrameLate) {
-  GameObject& sun = scene.CreateGameObject("Sun");
-  sun.transform().setRotation(Quat::Euler(0, 30, 0));
-  sun.AddComponent<Light>().shadowStrength = 1;
-  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
-  settings.ambientSkyColor = Color::black();
-  settings.reflectionIntensity = 0;
-  auto lit = CreateLitMaterial(Color::white());
-  lit->SetFloat("_Glossiness", 0);
-  GameObject& wall = CreatePrimitive(scene, PrimitiveType::Quad, lit);
-  wall.transform().setPosition({0, 0, 5});
-  wall.transform().setLocalScale({20, 20, 1});
-  GameObject& box = CreatePrimitive(scene, PrimitiveType::Box, lit);
-  box.transform().setLocalScale({0.6f, 0.6f, 0.6f});
+  GameObject& box = BuildShadowStage(scene).box;
 
   for (const int interval : {1, 2}) {
     SCOPED_TRACE("redrawn every " + std::to_string(interval) + " frames");
     auto preset = std::make_shared<QualityPreset>(1024);
     preset->shadowUpdateInterval = interval;
     renderer->setActiveQuality(preset);
-    box.transform().setPosition({-1, 0, 2});  // its shadow at 44 px, as above
+    box.transform().setPosition({-1, 0, 2});
     EXPECT_LT(DrawAndProbe(44, 48).r, 0.15f) << "a new preset draws its map at once";
     box.transform().setPosition({-1, 30, 2});  // out of the light's way
     if (interval == 2) {
