@@ -50,6 +50,18 @@ void RequireRefs(const std::vector<Ref<Object>>& refs, const std::string& field,
   for (std::size_t i = 0; i < refs.size(); ++i) RequireRef<T>(refs[i], field + "[" + std::to_string(i) + "]", out);
 }
 
+// Adds "is not set" for an empty object reference.
+inline void RequireObject(const Ref<GameObject>& ref, std::string field, std::vector<FieldProblem>& out) {
+  if (!ref) out.push_back({std::move(field), "is not set"});
+}
+
+// Adds "entry N is not set" for each empty entry of a list of object references.
+inline void RequireEntries(const std::vector<Ref<GameObject>>& refs, const std::string& field,
+                           std::vector<FieldProblem>& out) {
+  for (std::size_t i = 0; i < refs.size(); ++i)
+    if (!refs[i]) out.push_back({field, "entry " + std::to_string(i) + " is not set"});
+}
+
 // The problems of one component, its base types' checks first.
 std::vector<FieldProblem> CheckFields(const Component& component);
 // Logs each problem as one error "Object/Path: Type.field: problem"; true when there was any.

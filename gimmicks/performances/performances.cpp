@@ -32,15 +32,6 @@ namespace {
 using Problems = std::vector<engine::FieldProblem>;
 constexpr float kPi = 3.14159265358979f;
 
-void RequireObject(const engine::Ref<engine::GameObject>& ref, const char* field, Problems& out) {
-  if (!ref) out.push_back({field, "is not set"});
-}
-
-void RequireEntries(const std::vector<engine::Ref<engine::GameObject>>& refs, const char* field, Problems& out) {
-  for (std::size_t i = 0; i < refs.size(); ++i)
-    if (!refs[i]) out.push_back({field, "entry " + std::to_string(i) + " is not set"});
-}
-
 engine::Animator* AnimatorOf(const engine::Component& c, const engine::Ref<engine::Object>& ref) {
   if (ref) return engine::As<engine::Animator>(ref);
   if (auto* a = c.GetComponent<engine::Animator>()) return a;

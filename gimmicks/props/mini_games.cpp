@@ -21,7 +21,6 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/tween/tween.h"
-#include "gimmicks/props/checks.h"
 
 namespace vesolo_mi {
 

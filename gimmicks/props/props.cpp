@@ -23,7 +23,6 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/tween/tween.h"
-#include "gimmicks/props/checks.h"
 
 namespace vesolo_mi {
 

@@ -17,7 +17,6 @@
 #include "game/level/enemy_parent.h"
 #include "game/level/level.h"
 #include "game/player/player.h"
-#include "gimmicks/props/checks.h"
 
 namespace vesolo_mi {
 
