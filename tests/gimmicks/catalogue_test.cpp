@@ -1,12 +1,16 @@
 // Every component the gimmick layer registers is placed by at least one level of the level tables
-// (in the level itself or in a prefab it uses), so none is left without a level that shows it.
+// (in the level itself or in a prefab it uses), so none is left without a level that shows it, and
+// the catalogue in docs/content.md describes each one and names a level that shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,62 +34,165 @@ const std::set<std::string> kNotYetShown = {
 
 struct Usage {
   fs::path assets;
-  std::set<std::string> types;
-  std::set<std::string> loaded;
+  std::map<std::string, std::set<std::string>> levelsOf;  // component type -> "level_NNN"s
+  std::set<std::pair<std::string, std::string>> loaded;    // (level, prefab path)
   std::vector<std::string> problems;
 
-  void Load(const std::string& path) {
-    if (!loaded.insert(path).second) return;
+  void LoadTables() {
+    for (const auto& table : fs::directory_iterator(assets / "LevelTables")) {
+      std::ifstream in(table.path());
+      for (std::string line; std::getline(in, line);) {
+        line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char ch) { return std::isspace(ch); }),
+                   line.end());
+        if (!line.empty()) Load(line, "Levels/" + line);
+      }
+    }
+  }
+  void Load(const std::string& level, const std::string& path) {
+    if (!loaded.insert({level, path}).second) return;
     std::ifstream in(assets / (path + ".prefab"));
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded()) {
       problems.push_back(path + ": missing or not valid JSON");
       return;
     }
-    Walk(doc);
+    Walk(level, doc);
   }
-  void Walk(const nlohmann::json& node) {
+  void Walk(const std::string& level, const nlohmann::json& node) {
     if (node.is_object()) {
-      if (auto p = node.find("prefab"); p != node.end() && p->is_string()) Load(p->get<std::string>());
+      if (auto p = node.find("prefab"); p != node.end() && p->is_string()) Load(level, p->get<std::string>());
       if (auto c = node.find("components"); c != node.end() && c->is_array())
         for (const auto& component : *c)
           if (component.is_object() && component.contains("type") && component["type"].is_string())
-            types.insert(component["type"].get<std::string>());
-      for (const auto& [key, value] : node.items()) Walk(value);
+            levelsOf[component["type"].get<std::string>()].insert(level);
+      for (const auto& [key, value] : node.items()) Walk(level, value);
     } else if (node.is_array()) {
-      for (const auto& value : node) Walk(value);
+      for (const auto& value : node) Walk(level, value);
     }
   }
 };
 
-}  // namespace
-
-TEST(GimmickCatalogueTest, EveryRegisteredGimmickComponentIsPlacedByALevelOfTheTables) {
+// The gimmick layer's placeable components (an abstract base is never placed itself).
+std::vector<const engine::TypeInfo*> PlaceableGimmickComponents() {
   engine::RegisterEngineTypes();
   RegisterGameTypes();
   auto& registry = engine::TypeRegistry::Global();
-  const std::vector<std::string> names = registry.ComponentsRegisteredBy(RegisterGimmickTypes);
-  ASSERT_FALSE(names.empty());
+  std::vector<const engine::TypeInfo*> types;
+  for (const std::string& name : registry.ComponentsRegisteredBy(RegisterGimmickTypes))
+    if (const engine::TypeInfo* info = registry.Find(name); info && info->factory) types.push_back(info);
+  return types;
+}
 
+Usage LevelUsage() {
   Usage usage;
   usage.assets = fs::path(STRETCHY_SOURCE_DIR) / "assets";
-  for (const auto& table : fs::directory_iterator(usage.assets / "LevelTables")) {
-    std::ifstream in(table.path());
-    for (std::string line; std::getline(in, line);) {
-      line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char ch) { return std::isspace(ch); }), line.end());
-      if (!line.empty()) usage.Load("Levels/" + line);
-    }
+  usage.LoadTables();
+  return usage;
+}
+
+// docs/content.md split at its "## " headings.
+std::vector<std::string> ContentDocSections() {
+  std::ifstream in(fs::path(STRETCHY_SOURCE_DIR) / "docs" / "content.md");
+  std::vector<std::string> sections(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) sections.emplace_back();
+    sections.back() += line + "\n";
   }
+  return sections;
+}
+
+// The names in backticks in `text`.
+std::vector<std::string> TickedNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = text.find('`'); at != std::string::npos;) {
+    const size_t end = text.find('`', at + 1);
+    if (end == std::string::npos) break;
+    names.push_back(text.substr(at + 1, end - at - 1));
+    at = text.find('`', end + 1);
+  }
+  return names;
+}
+
+// The names a line describes: a table row's first cell ("| `A`, `B` | ...") or a heading's names.
+std::vector<std::string> DescribedNames(const std::string& line) {
+  if (line.rfind("## ", 0) == 0) return TickedNames(line);
+  if (line.rfind("| `", 0) == 0) return TickedNames(line.substr(1, line.find('|', 1) - 1));
+  return {};
+}
+
+bool Mentions(const std::string& text, const std::string& name) {
+  return text.find("`" + name + "`") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(GimmickCatalogueTest, EveryRegisteredGimmickComponentIsPlacedByALevelOfTheTables) {
+  const auto types = PlaceableGimmickComponents();
+  ASSERT_FALSE(types.empty());
+  const Usage usage = LevelUsage();
   EXPECT_TRUE(usage.problems.empty()) << ::testing::PrintToString(usage.problems);
 
   std::vector<std::string> unshown;
-  for (const std::string& name : names) {
-    const engine::TypeInfo* info = registry.Find(name);
-    if (!info || !info->factory) continue;  // an abstract base is never placed itself
-    if (!usage.types.count(name) && !kNotYetShown.count(name)) unshown.push_back(name);
-  }
+  for (const engine::TypeInfo* info : types)
+    if (!usage.levelsOf.count(info->name) && !kNotYetShown.count(info->name)) unshown.push_back(info->name);
   EXPECT_TRUE(unshown.empty()) << "registered gimmick components no level uses: "
                                << ::testing::PrintToString(unshown);
+}
+
+// Each component has a row in a kit's table in docs/content.md, under its full name or the name
+// after its kit's prefix ("ReactionProp" for "ruvemoto.ReactionProp"), and that kit's section
+// names every field and operation in backticks and a level of the tables that places it.
+TEST(GimmickCatalogueTest, TheContentDocDescribesEveryComponentWithItsFieldsOperationsAndLevel) {
+  const auto types = PlaceableGimmickComponents();
+  const Usage usage = LevelUsage();
+  const std::vector<std::string> sections = ContentDocSections();
+  // Where each name is described: a table row opening with it, or the heading of a section of its own.
+  std::multimap<std::string, const std::string*> sectionsOf;
+  for (const std::string& section : sections) {
+    std::istringstream lines(section);
+    for (std::string line; std::getline(lines, line);) {
+      for (const std::string& name : DescribedNames(line)) sectionsOf.emplace(name, &section);
+    }
+  }
+  // A kit's short name may recur in another kit ("GimiicButton"): take the section naming the kit.
+  const auto find = [&](const std::string& name) -> const std::string* {
+    if (auto full = sectionsOf.find(name); full != sectionsOf.end()) return full->second;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return nullptr;
+    const std::string kit = name.substr(0, name.find('.'));
+    const auto [first, last] = sectionsOf.equal_range(name.substr(dot + 1));
+    for (auto it = first; it != last; ++it)
+      if (it->second->find(kit) != std::string::npos) return it->second;
+    return first == last ? nullptr : first->second;
+  };
+
+  std::vector<std::string> faults;
+  for (const engine::TypeInfo* info : types) {
+    const std::string& name = info->name;
+    const std::string* found = find(name);
+    if (!found) {
+      faults.push_back(name + ": no table row");
+      continue;
+    }
+    const std::string& section = *found;
+    for (const engine::FieldInfo* field : info->AllFields())
+      if (!Mentions(section, field->name)) faults.push_back(name + ": field " + field->name + " not described");
+    for (const engine::TypeInfo* t = info; t; t = t->base)
+      for (const engine::MethodInfo& method : t->methods)
+        if (!Mentions(section, method.name)) faults.push_back(name + ": operation " + method.name + " not described");
+    if (kNotYetShown.count(name)) continue;
+    const auto levels = usage.levelsOf.find(name);
+    const bool named = levels != usage.levelsOf.end() &&
+                       std::any_of(levels->second.begin(), levels->second.end(), [&](const std::string& level) {
+                         return section.find(level) != std::string::npos;
+                       });
+    if (!named) faults.push_back(name + ": its section names no level that places it");
+  }
+  EXPECT_TRUE(faults.empty()) << faults.size() << " gaps in docs/content.md:\n" << [&] {
+    std::string all;
+    for (const std::string& fault : faults) all += "  " + fault + "\n";
+    return all;
+  }();
 }
 
 TEST(GimmickCatalogueTest, TheRegistryNamesWhatARegistrationCoversEvenWhenRegisteredBefore) {
