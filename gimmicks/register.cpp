@@ -4,6 +4,7 @@
 #include "gimmicks/counts/register_counts.h"
 #include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
+#include "gimmicks/motion_scripts/register_motion_scripts.h"
 #include "gimmicks/pendulum/register_pendulum.h"
 #include "gimmicks/performances/register_performances.h"
 #include "gimmicks/props/register_props.h"
@@ -22,4 +23,5 @@ void RegisterGimmickTypes() {
   RegisterCountsTypes();
   RegisterPerformancesTypes();
   RegisterSmallKitsTypes();
+  RegisterMotionScriptsTypes();
 }

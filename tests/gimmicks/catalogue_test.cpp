@@ -30,6 +30,9 @@ const std::set<std::string> kNotYetShown = {
     "ruvemoto.ReactionObject",  // the base of the reactions, placed only as one of them
     "TweenSetter",              // the tween kit's setter branch, awaiting its level
     "vesolo_mi.Clicker",        // the prop kit's clicker, awaiting its level
+    // the motion scripts, awaiting their levels
+    "bs_2_clock", "Ring", "RingChild", "Rings", "TemplateFactory", "Doge", "UFO", "Mover", "dv_1", "dv_10", "BigHead",
+    "HoleGroundJumpingEnemy", "GoodByeDeathPerson",
 };
 
 struct Usage {

@@ -1,4 +1,4 @@
-// The reference fields of the reaction and machine kits: an empty one, or one naming the wrong kind
+// The reference fields of the reaction, machine and motion kits: an empty one, or one naming the wrong kind
 // of object, loads, is listed by the asset check as `path: place: problem`, is logged once at start,
 // and costs only its own gimmick while the rest of the level plays on.
 #include <gtest/gtest.h>
@@ -38,6 +38,14 @@ const Case kCases[] = {
      "Car.enemy: points at 'Level/Crate' which has no Rigidbody"},
     {"seat body that is an enemy", R"({"type": "Sit", "fields": {"seat": {"id": 2}, "rb": {"id": 1}}})",
      "Sit.rb: points at 'Level/Guard' which has no Rigidbody"},
+    {"clock hand without a body", R"({"type": "bs_2_clock", "fields": {"longHand": {"id": 2}, "_rotation": [0, 0, -360]}})",
+     "bs_2_clock.longHand: points at 'Level/Crate' which has no Rigidbody"},
+    {"dodger without a body", R"({"type": "Doge", "fields": {"_move": [0, 0, 1]}})",
+     "Doge.rb: is not set, and its object has no Rigidbody"},
+    {"circling enemy that is a crate", R"({"type": "dv_1", "fields": {"enemy": {"id": 2}}})",
+     "dv_1.enemy: points at 'Level/Crate' which has no Enemy"},
+    {"ring stack short of templates", R"({"type": "Rings", "fields": {"rings": [{"id": 2}, {"id": 2}], "ringNumber": 6}})",
+     "Rings.rings: has 2 templates; 6 rings need at least 3"},
 };
 
 // The same line about the played copy, whose root is named after the template.
