@@ -2,6 +2,7 @@
 
 #include "gimmicks/broadcast/register_broadcast.h"
 #include "gimmicks/counts/register_counts.h"
+#include "gimmicks/level_scripts/register_level_scripts.h"
 #include "gimmicks/listeners/register_listeners.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/motion_scripts/register_motion_scripts.h"
@@ -24,4 +25,5 @@ void RegisterGimmickTypes() {
   RegisterPerformancesTypes();
   RegisterSmallKitsTypes();
   RegisterMotionScriptsTypes();
+  RegisterLevelScriptsTypes();
 }

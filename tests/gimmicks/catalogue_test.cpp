@@ -33,6 +33,12 @@ const std::set<std::string> kNotYetShown = {
     // the motion scripts, awaiting their levels
     "bs_2_clock", "Ring", "RingChild", "Rings", "TemplateFactory", "Doge", "UFO", "Mover", "dv_1", "dv_10", "BigHead",
     "HoleGroundJumpingEnemy", "GoodByeDeathPerson",
+    // the one-off level scripts, each leaving this list with the level that shows it
+    "dv_7_hand", "dv_11", "OstelKillGimmick", "OstelExplosive", "OstelKillCountEvent", "OstelGravityEnableEvent",
+    "OstelSetActiveEvent", "FireTrigger1", "CannonHuman", "dv_4_Train", "dv_6_RubberCupManager", "dv_6_RubberCup",
+    "dv_13", "EnemyPortal", "PortalA", "PortalB", "TriggerTrain", "Pitcher", "Fountain", "Jump", "JumpChick",
+    "PulleyController", "PhysicsIgnore", "ConstraintsUnlocker", "RigidbodySettings", "UnkinematicTrigger",
+    "DoNotUseRagdollCollider", "Clock", "blood", "SlowTime",
 };
 
 struct Usage {
@@ -157,39 +163,53 @@ TEST(GimmickCatalogueTest, TheContentDocDescribesEveryComponentWithItsFieldsOper
       for (const std::string& name : DescribedNames(line)) sectionsOf.emplace(name, &section);
     }
   }
-  // A kit's short name may recur in another kit ("GimiicButton"): take the section naming the kit.
-  const auto find = [&](const std::string& name) -> const std::string* {
-    if (auto full = sectionsOf.find(name); full != sectionsOf.end()) return full->second;
+  // A kit's short name may recur in another kit ("GimiicButton"), and a plain name may be another
+  // kit's short name ("Fountain"): every section with a row for it is a candidate.
+  const auto candidates = [&](const std::string& name) {
+    std::vector<const std::string*> out;
+    const auto [fullFirst, fullLast] = sectionsOf.equal_range(name);
+    for (auto it = fullFirst; it != fullLast; ++it) out.push_back(it->second);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return nullptr;
+    if (!out.empty() || dot == std::string::npos) return out;
     const std::string kit = name.substr(0, name.find('.'));
     const auto [first, last] = sectionsOf.equal_range(name.substr(dot + 1));
     for (auto it = first; it != last; ++it)
-      if (it->second->find(kit) != std::string::npos) return it->second;
-    return first == last ? nullptr : first->second;
+      if (it->second->find(kit) != std::string::npos) return std::vector<const std::string*>{it->second};
+    if (first != last) out.push_back(first->second);
+    return out;
   };
-
-  std::vector<std::string> faults;
-  for (const engine::TypeInfo* info : types) {
-    const std::string& name = info->name;
-    const std::string* found = find(name);
-    if (!found) {
-      faults.push_back(name + ": no table row");
-      continue;
-    }
-    const std::string& section = *found;
-    for (const engine::FieldInfo* field : info->AllFields())
-      if (!Mentions(section, field->name)) faults.push_back(name + ": field " + field->name + " not described");
-    for (const engine::TypeInfo* t = info; t; t = t->base)
+  // What a section leaves out of a component's description.
+  const auto gaps = [&](const engine::TypeInfo& info, const std::string& section) {
+    const std::string& name = info.name;
+    std::vector<std::string> out;
+    for (const engine::FieldInfo* field : info.AllFields())
+      if (!Mentions(section, field->name)) out.push_back(name + ": field " + field->name + " not described");
+    for (const engine::TypeInfo* t = &info; t; t = t->base)
       for (const engine::MethodInfo& method : t->methods)
-        if (!Mentions(section, method.name)) faults.push_back(name + ": operation " + method.name + " not described");
-    if (kNotYetShown.count(name)) continue;
+        if (!Mentions(section, method.name)) out.push_back(name + ": operation " + method.name + " not described");
+    if (kNotYetShown.count(name)) return out;
     const auto levels = usage.levelsOf.find(name);
     const bool named = levels != usage.levelsOf.end() &&
                        std::any_of(levels->second.begin(), levels->second.end(), [&](const std::string& level) {
                          return section.find(level) != std::string::npos;
                        });
-    if (!named) faults.push_back(name + ": its section names no level that places it");
+    if (!named) out.push_back(name + ": its section names no level that places it");
+    return out;
+  };
+
+  std::vector<std::string> faults;
+  for (const engine::TypeInfo* info : types) {
+    const auto found = candidates(info->name);
+    if (found.empty()) {
+      faults.push_back(info->name + ": no table row");
+      continue;
+    }
+    std::vector<std::string> best = gaps(*info, *found.front());
+    for (const std::string* section : found) {
+      std::vector<std::string> g = gaps(*info, *section);
+      if (g.size() < best.size()) best = std::move(g);
+    }
+    faults.insert(faults.end(), best.begin(), best.end());
   }
   EXPECT_TRUE(faults.empty()) << faults.size() << " gaps in docs/content.md:\n" << [&] {
     std::string all;

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the one-off level scripts under their plain names.
+void RegisterLevelScriptsTypes();
