@@ -70,14 +70,20 @@ vec4 MainTex(vec2 uv) { return uMainTexSet ? texture(_MainTex, uv) : vec4(1.0); 
 
 // How much of the sun reaches P: the cascade its view depth falls in, looked up a texel and a
 // half off the surface (no self-shadowing acne), faded out over the last tenth of the distance.
+// Four filtered lookups half a texel apart blur each edge over two texels, so a thin caster such
+// as the arm throws a smooth band instead of a staircase.
 float SunShadow(vec3 P, vec3 N) {
   if (uShadowCascades <= 0) return 1.0;
   float depth = dot(P - uShadowOrigin, uShadowForward);
   if (depth >= uShadowDistance) return 1.0;
   int i = 0;
   while (i < uShadowCascades - 1 && depth > uShadowSplits[i]) ++i;
-  vec4 s = uShadowMatrix[i] * vec4(P + N * (uShadowTexel[i] * 1.5), 1.0);
-  float lit = texture(uShadowMap, s.xyz);
+  vec4 s = uShadowMatrix[i] * vec4(P + N * (uShadowTexel[i] * 2.0), 1.0);
+  vec2 h = 0.5 / vec2(textureSize(uShadowMap, 0));
+  float lit = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-h.x, -h.y), s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(h.x, -h.y), s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(-h.x, h.y), s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(h.x, h.y), s.z)));
   float fade = smoothstep(uShadowDistance * 0.9, uShadowDistance, depth);
   return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
