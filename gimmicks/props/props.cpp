@@ -23,6 +23,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/tween/tween.h"
+#include "game/level/level.h"
 
 namespace vesolo_mi {
 
@@ -119,8 +120,14 @@ void Clicker::Reflect(engine::TypeBuilder<Clicker>& t) {
 
 void Clicker::OnCollisionEnter(const engine::Collision&) {
   if (--count > 0) return;
-  engine::Transform& root = transform().root();
-  engine::Tween::Move(root, {0, 0, 10}, 0.2f).SetRelative();
+  // The prop's own hierarchy slides: its topmost object inside the level. The level itself hangs
+  // under the game's root object, which carries the camera and the HUD and must stay put.
+  engine::Transform* top = &transform();
+  while (engine::Transform* up = top->parent()) {
+    if (up->gameObject().GetComponent<Level>()) break;
+    top = up;
+  }
+  engine::Tween::Move(*top, {0, 0, 10}, 0.2f).SetRelative();
 }
 
 // ---- time of day and lights ----

@@ -73,7 +73,8 @@ class Cage : public engine::Component {
 };
 
 // Each solid contact counts `count` down from `initialCount`; from 0 on, every contact slides the
-// whole hierarchy 10 units along world z over 0.2 s.
+// whole prop 10 units along world z over 0.2 s: its topmost object below the level (the hierarchy's
+// root outside a level).
 class Clicker : public engine::Component, public engine::CollisionListener {
  public:
   int initialCount = 100;

@@ -51,12 +51,18 @@ struct GimmickLevel {
 };
 // Doors and gates opening on deaths, platforms dropping, enemies on eased and looping paths (three
 // laps set off, two handlers stopped by their enemies' deaths: one entry and two), flying and rising
-// enemies, a shield the fist knocks out of its slide and shaking guards.
+// enemies, a shield the fist knocks out of its slide and shaking guards; then a car that laps its
+// causeway until a button opens the trapdoor under it, skydivers falling for ever, a tic-tac-toe
+// line whose win blows up the barrels, and a barricade that slides away on its third punch.
 const std::vector<GimmickLevel> kGimmickLevels = {{"level_017", 3, {}},
                                                    {"level_018", 3, {}},
                                                    {"level_019", 5, {{"SetPath", 3}, {"DoKilledBehavior", 3}}},
                                                    {"level_020", 3, {}},
-                                                   {"level_021", 3, {{"TweenKilled", 1}}}};
+                                                   {"level_021", 3, {{"TweenKilled", 1}}},
+                                                   {"level_030", 3, {}},
+                                                   {"level_031", 3, {}},
+                                                   {"level_032", 2, {}},
+                                                   {"level_091", 2, {}}};
 
 }  // namespace
 

@@ -26,10 +26,8 @@ namespace fs = std::filesystem;
 // Registered components no level places yet. Each line says why; a kit whose piece gains its
 // level takes it off the list.
 const std::set<std::string> kNotYetShown = {
-    "Car", "Loop", "GimiicButton", "TicTacToe",  // machines' pieces awaiting their levels
     "ruvemoto.ReactionObject",  // the base of the reactions, placed only as one of them
-    "TweenSetter",              // the tween kit's setter branch, awaiting its level
-    "vesolo_mi.Clicker",        // the prop kit's clicker, awaiting its level
+    "TweenSetter",  // the base of the tween setters: its operations do nothing, placed only as one of them
     // the motion scripts, awaiting their levels
     "bs_2_clock", "Ring", "RingChild", "Rings", "TemplateFactory", "Doge", "UFO", "Mover", "dv_1", "dv_10", "BigHead",
     "HoleGroundJumpingEnemy", "GoodByeDeathPerson",

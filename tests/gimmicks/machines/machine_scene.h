@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
 #include "engine/register.h"
 #include "gimmicks/machines/register_machines.h"
 #include "tests/gimmicks/kit_scene.h"
@@ -24,5 +25,17 @@ struct MachineScene : kit_test::KitScene {
   }
   void Seconds(float s) { scene.RunFrames(static_cast<int>(s / 0.02f + 0.5f)); }
 };
+
+// Counts the calls an editor-wired event makes; content names it "Test.MachineCallCounter".
+class CallCounter : public engine::Component {
+ public:
+  int calls = 0;
+  void Count() { ++calls; }
+  static void Reflect(engine::TypeBuilder<CallCounter>& t) { t.Method("Count", &CallCounter::Count); }
+};
+
+inline void RegisterCallCounter() {
+  engine::TypeRegistry::Global().RegisterComponent<CallCounter>("Test.MachineCallCounter");
+}
 
 }  // namespace machines_test

@@ -217,21 +217,9 @@ TEST(LoopTest, AnObjectBelowTheFloorReappearsAtTheTopKeepingItsFall) {
   EXPECT_NEAR(faller.transform().position().x, 1, 1e-4f);
 }
 
-namespace {
-
-// Counts the calls of an editor-wired event.
-class BombCounter : public engine::Component {
- public:
-  int calls = 0;
-  void Count() { ++calls; }
-  static void Reflect(engine::TypeBuilder<BombCounter>& t) { t.Method("Count", &BombCounter::Count); }
-};
-
-}  // namespace
-
 TEST(CarTest, DrivingOffTheEdgeFiresTheBombOnceAsItSinksBelowTheMarkAndTheCarIsGone) {
   MachineScene s;
-  engine::TypeRegistry::Global().RegisterComponent<BombCounter>("Test.BombCounter");
+  machines_test::RegisterCallCounter();
   engine::GameObject& road = s.Make("Road", {0, 0.5f, 0});  // its top at y 0.5
   auto& roadBox = road.AddComponent<engine::BoxCollider>();
   roadBox.setSize({4, 1, 10});  // the edge is at z 5
@@ -247,7 +235,7 @@ TEST(CarTest, DrivingOffTheEdgeFiresTheBombOnceAsItSinksBelowTheMarkAndTheCarIsG
   drive.enemy = engine::Ref<engine::GameObject>(rider);
   engine::GameObject& bomb = s.Make("Bomb");
   auto& gimic = bomb.AddComponent<Gimic>();
-  auto& counter = bomb.AddComponent<BombCounter>();
+  auto& counter = bomb.AddComponent<machines_test::CallCounter>();
   ASSERT_TRUE(gimic.onGimic.AddCall(counter, "Count"));
   drive.bomb = engine::Ref<engine::GameObject>(bomb);
 

@@ -12,6 +12,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "game/level/level.h"
 #include "gimmicks/props/mini_games.h"
 #include "gimmicks/props/props.h"
 #include "prop_scene.h"
@@ -294,6 +295,25 @@ TEST(ClickerTest, SlidesAwayOnceItsCountIsUsedUp) {
     EXPECT_EQ(clicker.count, 2 - hit);
     EXPECT_NEAR(root.transform().position().z, hit == 2 ? 10 : 0, 1e-3f);
   }
+}
+
+TEST(ClickerTest, InALevelOnlyItsOwnPropSlidesNeverTheLevelOrWhatHoldsIt) {
+  PropScene s;
+  engine::GameObject& game = s.Make("Main");
+  engine::GameObject& level = s.Make("Level", {0, 0, 0}, &game);
+  level.AddComponent<Level>();
+  engine::GameObject& prop = s.Make("Shutter", {1, 0, 0}, &level);
+  engine::GameObject& plank = s.Make("Plank", {1, 1, 0}, &prop);
+  plank.AddComponent<engine::BoxCollider>();
+  auto& clicker = plank.AddComponent<vesolo_mi::Clicker>();
+  clicker.count = 1;
+  engine::Rigidbody& ball = MakeBall(s, {1, 1, -2});
+  ball.setVelocity({0, 0, 8});
+  s.Seconds(0.6f);
+  EXPECT_NEAR(prop.transform().position().z, 10, 1e-3f);
+  EXPECT_NEAR(plank.transform().localPosition().z, 0, 1e-3f) << "the plank rides with its prop";
+  EXPECT_NEAR(level.transform().position().z, 0, 1e-6f);
+  EXPECT_NEAR(game.transform().position().z, 0, 1e-6f);
 }
 
 TEST(MirrorTest, InitNeedsALevelAndMakesOneHandOnly) {
