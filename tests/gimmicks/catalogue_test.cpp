@@ -28,9 +28,6 @@ namespace fs = std::filesystem;
 const std::set<std::string> kNotYetShown = {
     "ruvemoto.ReactionObject",  // the base of the reactions, placed only as one of them
     "TweenSetter",  // the base of the tween setters: its operations do nothing, placed only as one of them
-    // the motion scripts, awaiting their levels
-    "bs_2_clock", "Ring", "RingChild", "Rings", "TemplateFactory", "Doge", "UFO", "Mover", "dv_1", "dv_10", "BigHead",
-    "HoleGroundJumpingEnemy", "GoodByeDeathPerson",
     // the one-off level scripts, each leaving this list with the level that shows it
     "dv_7_hand", "dv_11", "OstelKillGimmick", "OstelExplosive", "OstelKillCountEvent", "OstelGravityEnableEvent",
     "OstelSetActiveEvent", "FireTrigger1", "CannonHuman", "dv_4_Train", "dv_6_RubberCupManager", "dv_6_RubberCup",

@@ -1,0 +1,37 @@
+// The motion scripts' levels, played by the real executable: the bot wins each; left alone the
+// clock's hand kills the two enemies asleep on its face and nobody else, and the enemies jumping
+// from holes land unhurt however often they jump.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "play_level.h"
+
+TEST(MotionScriptLevelsTest, AutoplayWinsEachLevel) {
+  for (const char* level : {"Levels/level_077", "Levels/level_078", "Levels/level_079", "Levels/level_080"}) {
+    SCOPED_TRACE(level);
+    const nlohmann::json entry = app_test::PlayLevel("motion-scripts", level, "--autoplay --levels 1 --seconds 90");
+    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
+    EXPECT_EQ(entry["output"].get<std::string>().find("is not set"), std::string::npos) << "every script is wired";
+  }
+}
+
+TEST(MotionScriptLevelsTest, LeftAloneOnlyWhatTheScriptsAreBuiltToKillDies) {
+  struct Case {
+    const char* level;
+    float seconds;
+    int kills;
+    const char* why;
+  } cases[] = {
+      {"Levels/level_077", 6, 2, "the clock's hand sweeps the two sleepers off its face; the others stand clear"},
+      {"Levels/level_079", 6, 0, "the dodger, the rocker and the leaver only move"},
+      {"Levels/level_080", 10, 0, "the jumpers land unhurt, jump after jump, and the circler laps on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const nlohmann::json entry =
+        app_test::PlayLevel("motion-scripts", c.level, "--seconds " + std::to_string(c.seconds));
+    EXPECT_EQ(entry.value("kills", -1), c.kills) << c.why << "\n" << entry.dump();
+  }
+}
