@@ -10,8 +10,6 @@
 #include "motion_scene.h"
 #include "tests/support/log_recorder.h"
 
-using motion_test::AngleTo;
-
 TEST(LoopingTurnTest, ClockHandAndRingTurnForEverUntilKillStopsThemWhereTheyAre) {
   // A quarter of the turn is due 0.5 s after the turn starts; `delay` holds a ring back.
   struct Case {
@@ -39,13 +37,13 @@ TEST(LoopingTurnTest, ClockHandAndRingTurnForEverUntilKillStopsThemWhereTheyAre)
     }
     if (c.delay > 0) {
       s.Seconds(c.delay - 0.1f);
-      EXPECT_LT(AngleTo(hand.transform(), {0, 0, 0}), 0.5f) << "still waiting";
+      EXPECT_LT(motion_test::AngleTo(hand.transform(), {0, 0, 0}), 0.5f) << "still waiting";
       s.Seconds(0.1f);
     }
     s.Seconds(0.5f);
-    EXPECT_LT(AngleTo(hand.transform(), {0, 0, -90}), 2.5f);
+    EXPECT_LT(motion_test::AngleTo(hand.transform(), {0, 0, -90}), 2.5f);
     s.Seconds(2);
-    EXPECT_LT(AngleTo(hand.transform(), {0, 0, -90}), 2.5f) << "one turn later, the same place";
+    EXPECT_LT(motion_test::AngleTo(hand.transform(), {0, 0, -90}), 2.5f) << "one turn later, the same place";
 
     const engine::Quaternion stopped = hand.transform().rotation();
     if (auto* clock = dynamic_cast<bs_2_clock*>(script)) clock->Kill();
@@ -108,8 +106,8 @@ TEST(BigHeadTest, BothJawsTurnToTheirTargetsAndBackForEver) {
   for (const Sample& x : samples) {
     s.Seconds(x.at - static_cast<float>(s.Now()));
     SCOPED_TRACE(x.at);
-    EXPECT_LT(AngleTo(up.transform(), {x.upX, 0, 0}), 2.5f);
-    EXPECT_LT(AngleTo(down.transform(), {x.downX, 0, 0}), 2.5f);
+    EXPECT_LT(motion_test::AngleTo(up.transform(), {x.upX, 0, 0}), 2.5f);
+    EXPECT_LT(motion_test::AngleTo(down.transform(), {x.downX, 0, 0}), 2.5f);
   }
 }
 
