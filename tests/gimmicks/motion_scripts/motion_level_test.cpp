@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kYard = R"({
+constexpr const char* kClockYard = R"({
   "name": "Yard", "children": [
     {"name": "Keeper", "id": 1, "components": [{"type": "Enemy"}, {"type": "vesolo_mi.Death", "fields": {
       "enemy": {"id": 1}, "onDeath": [
@@ -37,7 +37,7 @@ TEST(MotionLevelTest, TheKeepersDeathStopsTheClockAndSendsTheCrateWhileTheRowAnd
   motion_test::MotionScene s;
   RegisterGimmickTypes();
   testing_support::AssetDir assets;
-  assets.Write("Levels/yard.prefab", kYard);
+  assets.Write("Levels/yard.prefab", kClockYard);
   assets.Write("Props/Box.prefab", R"({"name": "Box", "components": [{"type": "BoxCollider"}]})");
   assets.Write("Props/RingA.prefab", R"({"name": "RingA", "components": [{"type": "Ring", "fields": {"_rotation": [0, 360, 0]}}]})");
   assets.Write("Props/RingB.prefab", R"({"name": "RingB", "components": [{"type": "Ring", "fields": {"delay": 0.5}}, {"type": "RingChild"}]})");
