@@ -1,9 +1,12 @@
 #include "gimmicks/machines/register_machines.h"
 
 #include "engine/core/type_builder.h"
+#include "gimmicks/machines/break.h"
+#include "gimmicks/machines/chase.h"
 #include "gimmicks/machines/games.h"
 #include "gimmicks/machines/homing_camera.h"
 #include "gimmicks/machines/machines.h"
+#include "gimmicks/machines/mole.h"
 
 void RegisterMachinesTypes() {
   auto& r = engine::TypeRegistry::Global();
@@ -25,4 +28,7 @@ void RegisterMachinesTypes() {
   r.RegisterComponent<GimiicButton>("GimiicButton");
   r.RegisterComponent<Buzzer>("Buzzer");
   r.RegisterComponent<TicTacToe>("TicTacToe");
+  r.RegisterComponent<mogura>("mogura");
+  r.RegisterComponent<Break>("Break");
+  r.RegisterComponent<Chase>("Chase");
 }
