@@ -13,6 +13,14 @@ namespace {
 
 // Copies on every fifth ring from the fifth and past the tenth all take this template.
 constexpr int kMarkedTemplate = 2;
+// More copies than any level shows is a slip of the keyboard, not a stack: refused, so the level
+// still loads at once.
+constexpr int kMaxCopies = 1000;
+
+void RequireCopyCount(int count, const char* field, std::vector<engine::FieldProblem>& out) {
+  if (count > kMaxCopies)
+    out.push_back({field, "is " + std::to_string(count) + "; at most " + std::to_string(kMaxCopies) + " copies"});
+}
 
 }  // namespace
 
@@ -25,12 +33,12 @@ void Rings::Reflect(engine::TypeBuilder<Rings>& t) {
       .Field("ringNumber", &Rings::ringNumber)
       .Check([](const Rings& r, std::vector<engine::FieldProblem>& out) {
         engine::RequireEntries(r.rings, "rings", out);
+        RequireCopyCount(r.ringNumber, "ringNumber", out);
         // The draw leaves the last template out, and rings 4, 9 and past 10 need template 2.
         const std::size_t needed = r.ringNumber > 4 ? kMarkedTemplate + 1 : 2;
         if (r.ringNumber > 0 && r.rings.size() < needed)
-          out.push_back({"rings", "has " + std::to_string(r.rings.size()) + " templates; " +
-                                      std::to_string(r.ringNumber) + " rings need at least " +
-                                      std::to_string(needed)});
+          out.push_back({"rings", "ringNumber " + std::to_string(r.ringNumber) + " needs at least " +
+                                      std::to_string(needed) + " templates; it has " + std::to_string(r.rings.size())});
       });
 }
 
@@ -57,6 +65,7 @@ void TemplateFactory::Reflect(engine::TypeBuilder<TemplateFactory>& t) {
       .Field("scale", &TemplateFactory::scale)
       .Check([](const TemplateFactory& f, std::vector<engine::FieldProblem>& out) {
         engine::RequireObject(f.prefab, "prefab", out);
+        RequireCopyCount(f.number, "number", out);
       });
 }
 
@@ -66,7 +75,7 @@ void TemplateFactory::Start() {
   for (int i = 0; i < number; ++i) {
     engine::GameObject& copy = scene().Instantiate(*prefab, &transform());
     engine::Transform& t = copy.transform();
-    t.setPosition({initPos.x + static_cast<float>(i * interval), own.y + initPos.y, own.z + initPos.z});
+    t.setPosition({initPos.x + static_cast<float>(i) * static_cast<float>(interval), own.y + initPos.y, own.z + initPos.z});
     t.setRotation(engine::Quat::Euler(initQuaternion));
     t.setLocalScale(scale);
   }

@@ -45,7 +45,7 @@ const Case kCases[] = {
     {"circling enemy that is a crate", R"({"type": "dv_1", "fields": {"enemy": {"id": 2}}})",
      "dv_1.enemy: points at 'Level/Crate' which has no Enemy"},
     {"ring stack short of templates", R"({"type": "Rings", "fields": {"rings": [{"id": 2}, {"id": 2}], "ringNumber": 6}})",
-     "Rings.rings: has 2 templates; 6 rings need at least 3"},
+     "Rings.rings: ringNumber 6 needs at least 3 templates; it has 2"},
 };
 
 // The same line about the played copy, whose root is named after the template.

@@ -43,11 +43,16 @@ TEST(RingsTest, TwelveRingsTakeTemplateTwoAtRingsFourNineAndElevenAndNeverTheLas
   EXPECT_EQ(drawn, (std::set<int>{0, 1, 2})) << "the draw covers every template but the last";
 }
 
-TEST(RingsTest, TooFewTemplatesForTheStackIsReportedAndBuildsNothing) {
+TEST(RingsTest, TooFewTemplatesOrTooManyRingsIsReportedAndBuildsNothing) {
   struct Case {
     int templates, ringNumber;
-    bool builds;
-  } cases[] = {{2, 4, true}, {2, 5, false}, {1, 1, false}, {3, 12, true}};
+    const char* problem;  // null: it builds
+  } cases[] = {{2, 4, nullptr},
+               {2, 5, "Stack: Rings.rings: ringNumber 5 needs at least 3 templates; it has 2"},
+               {1, 1, "Stack: Rings.rings: ringNumber 1 needs at least 2 templates; it has 1"},
+               {3, 12, nullptr},
+               {3, 1000, nullptr},
+               {3, 1001, "Stack: Rings.ringNumber: is 1001; at most 1000 copies"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.templates) + " templates, " + std::to_string(c.ringNumber) + " rings");
     motion_test::MotionScene s;
@@ -56,8 +61,9 @@ TEST(RingsTest, TooFewTemplatesForTheStackIsReportedAndBuildsNothing) {
     for (int i = 0; i < c.templates; ++i) stack.rings.emplace_back(s.Make("T", {50, 0, 0}));
     stack.ringNumber = c.ringNumber;
     s.scene.Frame();
-    EXPECT_EQ(stack.transform().childCount(), c.builds ? c.ringNumber : 0);
-    EXPECT_EQ(log.contains(engine::LogType::Error, "Stack: Rings.rings: has "), !c.builds);
+    EXPECT_EQ(stack.transform().childCount(), c.problem ? 0 : c.ringNumber);
+    if (c.problem) EXPECT_TRUE(log.contains(engine::LogType::Error, c.problem));
+    else EXPECT_EQ(log.count(engine::LogType::Error), 0);
   }
 }
 
