@@ -2,16 +2,23 @@
 // stays whole under any other blow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/fracture/fracture.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
+#include "game/hand/hand.h"
+#include "game/register.h"
 #include "gimmicks/machines/break.h"
 #include "machine_scene.h"
+#include "tests/game/hand/hand_scene.h"
 
 namespace {
 
@@ -78,4 +85,38 @@ TEST(BreakTest, TwoFistsAtOnceBreakItOnce) {
   s.Seconds(0.5f);
   EXPECT_FALSE(s.crate.activeSelf());
   EXPECT_EQ(s.pool.activeFragmentCount(), 8u);
+}
+
+// Whatever hand the player wears, its fist carries the tag that breaks these props: each shipped
+// hand punches the shipped vase and leaves it in pieces.
+TEST(BreakTest, EveryShippedHandSmashesTheVase) {
+  engine::RegisterEngineTypes();
+  RegisterGameTypes();
+  RegisterMachinesTypes();
+  const std::filesystem::path assets = std::filesystem::path(STRETCHY_SOURCE_DIR) / "assets";
+  std::vector<std::string> hands;
+  for (const auto& entry : std::filesystem::directory_iterator(assets / "Hands"))
+    if (entry.path().extension() == ".prefab") hands.push_back(entry.path().stem().string());
+  std::sort(hands.begin(), hands.end());
+  ASSERT_GE(hands.size(), 2u);
+  for (const std::string& name : hands) {
+    SCOPED_TRACE(name);
+    hand_testing::HandScene s;
+    auto& resources = s.scene.AddSystem<engine::Resources>(assets.string());
+    engine::GameObject* worn = resources.InstantiatePrefab("Hands/" + name, s.scene);
+    ASSERT_NE(worn, nullptr);
+    Hand& hand = *worn->GetComponent<Hand>();
+    hand.Init(s.level);
+    engine::GameObject* vase = resources.InstantiatePrefab("Props/Vase", s.scene);
+    ASSERT_NE(vase, nullptr);
+    const Vector3 rest = hand.resetTransform->position();
+    vase->transform().setPosition(rest + Vector3{0, -0.45f, 3});  // its belly on the fist's path
+    s.scene.Frame();
+
+    hand.Grap();
+    hand.JustPointerUp(rest + Vector3{0, 0, 3 - 0.25f});
+    for (int frame = 0; frame < 120 && hand.Punching(); ++frame) s.scene.Frame();
+    EXPECT_FALSE(hand.Punching()) << "the fist came back";
+    EXPECT_FALSE(vase->activeSelf());
+  }
 }
