@@ -25,8 +25,8 @@ namespace {
 
 using engine::Vector3;
 
-constexpr int kLivingPart = 9;
-constexpr float kSpeed = 2;
+constexpr int kRunnerPartLayer = 9;
+constexpr float kRunSpeed = 2;
 
 // The game's root and touch surface, the main camera at (0, 1, −10) looking along +z, and a runner
 // at the origin: a body whose chest (a living part, off to its right) the player can aim at.
@@ -45,7 +45,7 @@ struct ChaseScene : machines_test::MachineScene {
   Chase* chase = nullptr;
 
   ChaseScene() {
-    engine::LayerMask::SetLayerName(kLivingPart, "EnemyBeforePunch");
+    engine::LayerMask::SetLayerName(kRunnerPartLayer, "EnemyBeforePunch");
     world.setGravity({0, 0, 0});
     Main::instance = &main;
     main.input = engine::Ref<InputManager>(input);
@@ -57,7 +57,7 @@ struct ChaseScene : machines_test::MachineScene {
       assets.Write(std::string("Animations/") + clip + ".anim", R"({"length": 1, "loop": true, "tracks": []})");
     animator.setRuntimeAnimatorController(engine::AnimatorController::Simple({{"Default", nullptr}}));
     chase = &runner.AddComponent<Chase>();
-    chase->speed = kSpeed;
+    chase->speed = kRunSpeed;
   }
   ~ChaseScene() {
     Main::instance = nullptr;
@@ -70,7 +70,7 @@ struct ChaseScene : machines_test::MachineScene {
     return o;
   }
   // A box collider with its own body, as an enemy's ragdoll part, on `layer`.
-  engine::GameObject& Part(const char* name, Vector3 at, engine::Transform* parent = nullptr, int layer = kLivingPart) {
+  engine::GameObject& Part(const char* name, Vector3 at, engine::Transform* parent = nullptr, int layer = kRunnerPartLayer) {
     engine::GameObject& o = Make(name, at);
     if (parent) o.transform().SetParent(parent, true);
     o.setLayer(layer);
@@ -108,7 +108,7 @@ TEST(ChaseTest, HeldOnAnEnemyItBacksAwayFromTheAimAcrossTheGroundAndStopsWhenLet
     ASSERT_GT(engine::Vec3::SqrMagnitude(aim), 0.1f) << "the aim is on the chest";
     machines_test::ExpectVectorNear(from, s.body.position(), 1e-6f);
     velocity = s.body.velocity();
-    machines_test::ExpectVectorNear(velocity, Vector3{from.x - aim.x, 0, from.z - aim.z} * kSpeed, 1e-4f);
+    machines_test::ExpectVectorNear(velocity, Vector3{from.x - aim.x, 0, from.z - aim.z} * kRunSpeed, 1e-4f);
     last = s.body.position();
   }
   // Aimed at its right side from in front, it has gone left and back, never up or down.
@@ -133,7 +133,7 @@ TEST(ChaseTest, AKinematicBodyIsSteppedByTheSameRule) {
     s.Frame(&s.chest.transform());
     const Vector3 aim = s.chase->sphere1->transform().position();
     s.Frame(nullptr);  // the sweep of the move lands in the next physics step
-    machines_test::ExpectVectorNear(s.body.position(), before + Vector3{before.x - aim.x, 0, before.z - aim.z} * (kSpeed * 0.02f),
+    machines_test::ExpectVectorNear(s.body.position(), before + Vector3{before.x - aim.x, 0, before.z - aim.z} * (kRunSpeed * 0.02f),
                                     1e-4f);
   }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kYard = R"({
+constexpr const char* kMachineYard = R"({
   "name": "Yard", "children": [
     {"name": "Mole", "transform": {"position": [0, -2, 0]}, "components": [
       {"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"isKinematic": true}},
@@ -43,7 +43,7 @@ TEST(YardLevelTest, TheMolePopsAndHidesOnTimeTheFistSmashesOnlyTheCrateAndABadCh
   machines_test::MachineScene s;
   s.world.setGravity({0, 0, 0});
   testing_support::AssetDir assets;
-  assets.Write("Levels/yard.prefab", kYard);
+  assets.Write("Levels/yard.prefab", kMachineYard);
   assets.Write("Meshes/Box.mesh", R"({"primitive": "Box"})");
   auto& resources = s.scene.AddSystem<engine::Resources>(assets.root());
   engine::GameObject* prefab = resources.LoadPrefab("Levels/yard");
