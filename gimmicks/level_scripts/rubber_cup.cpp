@@ -56,7 +56,7 @@ void dv_6_RubberCupManager::OnGrab() {
 void dv_6_RubberCupManager::MakeCup() {
   engine::GameObject* original = cup.get();
   if (!original) return;
-  engine::GameObject& copy = scene().Instantiate(*original, &transform(), false);
+  engine::GameObject& copy = scene().Instantiate(*original, Holder(), false);
   copy.transform().SetLocalPositionAndRotation(engine::kVectorZero, engine::Quaternion(1, 0, 0, 0));
   copy.transform().setLocalScale({1, 1, 1});
   copy.SetActive(true);
@@ -67,12 +67,22 @@ void dv_6_RubberCupManager::MakeCup() {
   }
 }
 
-void dv_6_RubberCupManager::LateUpdate() {
-  // The held cup rides on the fist, so the punch carries it to what it strikes.
-  dv_6_RubberCup* held = item.get();
+// The worn hand is made at run time, so the manager cannot sit on the fist as the cups' parent:
+// a cup is made on the fist instead, and a held cup is moved there when the hand comes later. Its
+// collider then moves with the fist's body within the physics step, and meets what the fist
+// strikes before the blow throws it away.
+engine::Transform* dv_6_RubberCupManager::Holder() {
   Hand* hand = player ? player->hand.get() : nullptr;
   engine::Rigidbody* fist = hand ? hand->rigidbody.get() : nullptr;
-  if (held && fist) held->transform().setPosition(fist->transform().position());
+  return fist ? &fist->transform() : &transform();
+}
+
+void dv_6_RubberCupManager::LateUpdate() {
+  dv_6_RubberCup* held = item.get();
+  engine::Transform* holder = Holder();
+  if (!held || held->transform().parent() == holder) return;
+  held->transform().SetParent(holder, false);
+  held->transform().SetLocalPositionAndRotation(engine::kVectorZero, engine::Quaternion(1, 0, 0, 0));
 }
 
 // ---- the cup ----

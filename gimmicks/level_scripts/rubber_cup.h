@@ -15,7 +15,8 @@ class dv_6_RubberCup;
 class Player;
 
 // Under the level's Player: at start, and at each grab of the worn hand while no cup is held,
-// puts a new copy of `cup` on the fist. The held cup rides on the fist until it sticks.
+// puts a new copy of `cup` on the fist (under itself until the worn hand exists), where it rides
+// until it sticks. The cup template needs no body of its own: on the fist it is part of the fist's.
 class dv_6_RubberCupManager : public engine::Component {
  public:
   engine::Ref<engine::GameObject> cup;  // the cup template (a dv_6_RubberCup)
@@ -33,6 +34,7 @@ class dv_6_RubberCupManager : public engine::Component {
 
  private:
   void MakeCup();
+  engine::Transform* Holder();  // the fist, else the manager itself
   engine::ListenerId grabListener_ = 0;
   engine::Ref<engine::Object> grabbedHand_;
 };

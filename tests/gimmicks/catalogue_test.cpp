@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 const std::set<std::string> kNotYetShown = {
     "ruvemoto.ReactionObject",  // the base of the reactions, placed only as one of them
     "TweenSetter",  // the base of the tween setters: its operations do nothing, placed only as one of them
-    // the one-off level scripts, each leaving this list with the level that shows it
-    "dv_7_hand", "dv_11", "OstelKillGimmick", "OstelExplosive", "OstelKillCountEvent", "OstelGravityEnableEvent",
-    "OstelSetActiveEvent", "FireTrigger1", "CannonHuman", "dv_4_Train", "dv_6_RubberCupManager", "dv_6_RubberCup",
-    "dv_13", "EnemyPortal", "PortalA", "PortalB", "TriggerTrain", "Pitcher", "Fountain", "Jump", "JumpChick",
-    "PulleyController", "PhysicsIgnore", "ConstraintsUnlocker", "RigidbodySettings", "UnkinematicTrigger",
-    "DoNotUseRagdollCollider", "Clock", "blood", "SlowTime",
 };
 
 struct Usage {
