@@ -1,12 +1,17 @@
 // The level scripts of kills, triggers and physics on the fixed clock: the cannonball's five
 // pushes, the train that loses only a dead rider, the suction cup that sticks to the nearest part,
-// the kill count that fires once, slow motion that always gives the time scale back, and a pulley
-// fixture level.
+// the kill count that fires once, slow motion that always gives the time scale back, the clock
+// that stops, the warp, and a pulley fixture level.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/layers.h"
 #include "engine/core/reflection_types.h"
 #include "engine/core/resources.h"
@@ -383,4 +388,56 @@ TEST(PulleyControllerTest, AFixtureLevelTurnsItsWheelAndDropsTheWeightOnTheGuard
   EXPECT_TRUE(yard->transform().Find("Pulley/Dust")->gameObject().activeSelf());
   s.RunSeconds(1.5);
   EXPECT_TRUE(guard->killed) << "the dropped weight kills the guard it lands on";
+}
+
+TEST(ClockTest, OnlyAHitFasterThanItsDeadPowerFromOffThePlayerLayerStopsTheTicking) {
+  struct Case {
+    const char* name;
+    float speed;
+    int layer;
+    bool ticking;
+  };
+  for (const Case& c : {Case{"a soft knock", 2, 0, true}, Case{"the fist, however fast", 9, Enemy::kPlayerLayer, true},
+                        Case{"a body thrown at it", 6, Enemy::kDeadPartLayer, false}}) {
+    SCOPED_TRACE(c.name);
+    ScriptScene s;
+    s.scene.AddSystem<engine::AudioSystem>(s.scene, std::make_unique<engine::NullAudioBackend>());
+    engine::GameObject& face = s.scene.CreateGameObject("Clock");
+    auto& tick = face.AddComponent<engine::AudioSource>();
+    tick.clip = std::make_shared<engine::AudioClip>("tick", 1, 1000, std::vector<float>(1000, 0.5f));
+    tick.loop = true;
+    auto& clock = face.AddComponent<Clock>();
+    clock.deadPower = 3;
+    s.scene.Frame();
+    tick.Play();
+    engine::Collider& thrown = s.Thing("Thrown");
+    thrown.gameObject().setLayer(c.layer);
+    engine::Collision hit = TouchBy(thrown);
+    hit.relativeVelocity = {0, 0, -c.speed};
+    static_cast<engine::CollisionListener&>(clock).OnCollisionEnter(hit);
+    s.scene.Frame();
+    EXPECT_EQ(tick.isPlaying(), c.ticking);
+  }
+}
+
+TEST(PortalATest, ABodyComesOutOfTheExitAlongItsForwardAxisAtTheSpeedItCameIn) {
+  ScriptScene s;
+  engine::GameObject& exit = s.scene.CreateGameObject("Exit");
+  exit.transform().SetPositionAndRotation({5, 4, 0}, engine::Quat::Euler({90, 0, 0}));  // forward is down
+  engine::GameObject& entry = s.scene.CreateGameObject("Warp");
+  entry.AddComponent<engine::BoxCollider>().setIsTrigger(true);
+  auto& warp = entry.AddComponent<Probe<PortalA>>();
+  warp.exitPortal = engine::Ref<engine::GameObject>(exit);
+  engine::GameObject& ball = s.scene.CreateGameObject("Ball");
+  ball.transform().setPosition({0, 0, -3});
+  engine::Collider& ballCollider = ball.AddComponent<engine::SphereCollider>();
+  auto& body = ball.AddComponent<engine::Rigidbody>();
+  s.scene.Frame();
+  body.setVelocity({0, 0, 6});
+
+  warp.OnTriggerEnter(&s.Thing("Wall"));
+  kit_test::ExpectVectorNear(body.position(), {0, 0, -3}, 1e-4f);  // only bodies go through
+  warp.OnTriggerEnter(&ballCollider);
+  kit_test::ExpectVectorNear(ball.transform().position(), {5, 4, 0}, 1e-4f);
+  kit_test::ExpectVectorNear(body.velocity(), {0, -6, 0}, 1e-3f);
 }
