@@ -20,9 +20,11 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
-#include "game/effects/rigidbody_event.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/register.h"
+#include "game/effects/rigidbody_event.h"
+#include "game/hand/hand.h"
+#include "game/player/player.h"
 #include "game/register.h"
 #include "gimmicks/level_scripts/body_settings.h"
 #include "gimmicks/level_scripts/kills.h"
@@ -440,4 +442,35 @@ TEST(PortalATest, ABodyComesOutOfTheExitAlongItsForwardAxisAtTheSpeedItCameIn) {
   warp.OnTriggerEnter(&ballCollider);
   kit_test::ExpectVectorNear(ball.transform().position(), {5, 4, 0}, 1e-4f);
   kit_test::ExpectVectorNear(body.velocity(), {0, -6, 0}, 1e-3f);
+}
+
+TEST(RubberCupTest, UnderAPlayerTheCupRidesOnTheFistAndAGrabAfterItSticksPutsTheNextThere) {
+  ScriptScene s;
+  engine::GameObject& templ = s.scene.CreateGameObject("CupTemplate");
+  templ.AddComponent<engine::SphereCollider>().setIsTrigger(true);
+  templ.AddComponent<dv_6_RubberCup>();
+  templ.SetActive(false);
+  engine::GameObject& playerObject = s.scene.CreateGameObject("Player");
+  auto& player = playerObject.AddComponent<Player>();
+  engine::GameObject& handObject = s.scene.CreateGameObject("HandPunch", &playerObject.transform());
+  auto& hand = handObject.AddComponent<Hand>();
+  engine::GameObject& fist = s.scene.CreateGameObject("Fist", &handObject.transform());
+  auto& fistBody = fist.AddComponent<engine::Rigidbody>();
+  fistBody.setIsKinematic(true);
+  hand.rigidbody = engine::Ref<engine::Rigidbody>(fistBody);
+  player.hand = engine::Ref<Hand>(hand);
+  auto& manager = s.scene.CreateGameObject("CupManager", &playerObject.transform()).AddComponent<dv_6_RubberCupManager>();
+  manager.cup = engine::Ref<engine::GameObject>(templ);
+  s.scene.Frame();
+  dv_6_RubberCup* first = manager.item.get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->transform().parent(), &fist.transform());
+
+  hand.onGrab.Invoke();
+  EXPECT_EQ(manager.made, 1) << "the held cup stays";
+  static_cast<engine::TriggerListener*>(first)->OnTriggerEnter(&s.Thing("Wall"));
+  hand.onGrab.Invoke();
+  ASSERT_EQ(manager.made, 2);
+  EXPECT_NE(manager.item.get(), first);
+  EXPECT_EQ(manager.item->transform().parent(), &fist.transform());
 }
