@@ -160,7 +160,11 @@ void Fountain::OnTriggerEnter(engine::Collider* other) {
   engine::GameObject& copy = scene().Instantiate(*p, &transform(), false);
   copy.transform().SetPositionAndRotation(other->transform().position(), engine::Quaternion(1, 0, 0, 0));
   copy.SetActive(true);
-  if (auto* ps = copy.GetComponent<engine::ParticleSystem>()) ps->Play();
+  if (auto* ps = copy.GetComponent<engine::ParticleSystem>()) {
+    // One copy per entry: a finished burst goes, so a fountain fed for minutes keeps no litter.
+    if (!ps->loop) ps->stopAction = engine::ParticleStopAction::Destroy;
+    ps->Play();
+  }
 }
 
 // ---- jumpers ----

@@ -84,7 +84,8 @@ class Pitcher : public engine::Component {
   bool ready_ = false;
 };
 
-// Whatever enters its trigger gets a copy of `particle` where it entered.
+// Whatever enters its trigger gets a copy of `particle` where it entered; a copy of a burst that
+// does not loop removes itself when it has played.
 class Fountain : public engine::Component, public engine::TriggerListener {
  public:
   engine::Ref<engine::GameObject> particle;  // a particle-system template
