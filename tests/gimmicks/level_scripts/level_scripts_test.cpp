@@ -39,7 +39,7 @@ namespace {
 
 // Opens a component's callbacks to the test, so one entry or touch is one call.
 template <class T>
-struct Probe : T {
+struct TriggerProbe : T {
   using T::OnTriggerEnter;
 };
 template <class T>
@@ -93,7 +93,7 @@ TEST(CannonHumanTest, TheFistSetsItOffAndTheRagdollIsPushedOnExactlyFivePhysicsS
   aim.transform().setRotation(engine::Quat::Euler({0, 90, 0}));  // forward is +x
   engine::GameObject& flash = s.scene.CreateGameObject("Flash");
   flash.SetActive(false);
-  auto& cannon = s.scene.CreateGameObject("Cannon").AddComponent<Probe<CannonHuman>>();
+  auto& cannon = s.scene.CreateGameObject("Cannon").AddComponent<TriggerProbe<CannonHuman>>();
   cannon.enemy = engine::Ref<engine::Object>(e);
   cannon.forward = engine::Ref<engine::GameObject>(aim);
   cannon.explosion = engine::Ref<engine::GameObject>(flash);
@@ -205,7 +205,7 @@ TEST(RubberCupTest, ItSticksToTheFirstThingItMeetsExceptTheGroundThePlayerAndOth
   ScriptScene s;
   engine::GameObject& cupObject = s.scene.CreateGameObject("Cup");
   cupObject.AddComponent<engine::SphereCollider>().setIsTrigger(true);
-  auto& cup = cupObject.AddComponent<Probe<dv_6_RubberCup>>();
+  auto& cup = cupObject.AddComponent<TriggerProbe<dv_6_RubberCup>>();
   engine::GameObject& otherCup = s.scene.CreateGameObject("OtherCup");
   otherCup.AddComponent<dv_6_RubberCup>();
   engine::Collider& otherCupPart = s.scene.CreateGameObject("Rim", &otherCup.transform()).AddComponent<engine::BoxCollider>();
@@ -428,7 +428,7 @@ TEST(PortalATest, ABodyComesOutOfTheExitAlongItsForwardAxisAtTheSpeedItCameIn) {
   exit.transform().SetPositionAndRotation({5, 4, 0}, engine::Quat::Euler({90, 0, 0}));  // forward is down
   engine::GameObject& entry = s.scene.CreateGameObject("Warp");
   entry.AddComponent<engine::BoxCollider>().setIsTrigger(true);
-  auto& warp = entry.AddComponent<Probe<PortalA>>();
+  auto& warp = entry.AddComponent<TriggerProbe<PortalA>>();
   warp.exitPortal = engine::Ref<engine::GameObject>(exit);
   engine::GameObject& ball = s.scene.CreateGameObject("Ball");
   ball.transform().setPosition({0, 0, -3});
