@@ -4,6 +4,7 @@
 #include "gimmicks/counts/register_counts.h"
 #include "gimmicks/level_scripts/register_level_scripts.h"
 #include "gimmicks/listeners/register_listeners.h"
+#include "gimmicks/look_scripts/register_look_scripts.h"
 #include "gimmicks/machines/register_machines.h"
 #include "gimmicks/motion_scripts/register_motion_scripts.h"
 #include "gimmicks/pendulum/register_pendulum.h"
@@ -26,4 +27,5 @@ void RegisterGimmickTypes() {
   RegisterSmallKitsTypes();
   RegisterMotionScriptsTypes();
   RegisterLevelScriptsTypes();
+  RegisterLookScriptsTypes();
 }

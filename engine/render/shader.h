@@ -12,7 +12,8 @@
 //                         rim where the surface turns away, by its alpha), _ScreenColor; vertex
 //                         colours are not applied.
 //   "Stretchy/Dissolve"   the lit properties, plus _Ratio (0 whole .. 1 gone), _EdgeColor,
-//                         _EdgeWidth.
+//                         _EdgeWidth, and _RatioRange (x: the ratio at which the surface is
+//                         whole, y: gone; default 0 and 1).
 //   "Stretchy/Skybox"     _TopColor, _HorizonColor, _GroundColor, _Exponent.
 //   "Stretchy/Particle"   _Color, _MainTex (a soft dot when unset), _Additive (1 adds light);
 //                         multiplies the vertex colour in.

@@ -498,6 +498,7 @@ float AsFloat(const ShaderValue* v, float fallback) {
 Vector4 DefaultVec4(const std::string& name) {
   if (name == "_Color" || name == "_DiffColor" || name == "_TopColor") return {1, 1, 1, 1};
   if (name == "_MainTex_ST") return {1, 1, 0, 0};
+  if (name == "_RatioRange") return {0, 1, 0, 0};
   if (name == "_EdgeColor") return {1, 0.5f, 0.1f, 1};
   if (name == "_HorizonColor") return {0.8f, 0.85f, 0.9f, 1};
   if (name == "_GroundColor") return {0.35f, 0.33f, 0.3f, 1};

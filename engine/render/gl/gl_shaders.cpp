@@ -127,8 +127,11 @@ void main() {
 }
 )";
 
+// _RatioRange (default 0, 1) gives the _Ratio at which the surface is whole and the one at which it
+// is gone, so a material can take a script's own range of ratios.
 const char* const kDissolveFragment = R"(
 uniform float _Ratio;
+uniform vec4 _RatioRange;
 uniform vec4 _EdgeColor;
 uniform float _EdgeWidth;
 float Hash(vec3 p) {
@@ -146,11 +149,13 @@ float Noise(vec3 x) {
 }
 void main() {
   float n = Noise(vObjectPos * 6.0) * 0.65 + Noise(vObjectPos * 13.0) * 0.35;
-  if (n < _Ratio) discard;
+  float span = _RatioRange.y - _RatioRange.x;
+  float gone = abs(span) > 1e-6 ? (_Ratio - _RatioRange.x) / span : _Ratio;
+  if (n < gone) discard;
   vec4 albedo = MainTex(vUV) * _Color * _DiffColor * vColor;
   vec3 N = normalize(gl_FrontFacing ? vNormal : -vNormal);
   vec3 c = ScreenTint(Lighting(albedo.rgb, N, vWorldPos));
-  if (_Ratio > 0.0 && n < _Ratio + _EdgeWidth) c = _EdgeColor.rgb;
+  if (gone > 0.0 && n < gone + _EdgeWidth) c = _EdgeColor.rgb;
   fragColor = vec4(c, albedo.a);
 }
 )";

@@ -293,6 +293,42 @@ TEST_F(GLRender, LitSurfacesReadTheirTextureOnlyWhenTheyHaveOne) {
   ExpectColor(renderer->lastCapture().At(44, 48), Color::white(), 0.08f);
 }
 
+TEST_F(GLRender, ADissolvingSurfaceIsGoneOrWholeAtTheEndsOfItsRatioRange) {
+  RenderSettings& settings = scene.CreateGameObject("Settings").AddComponent<RenderSettings>();
+  settings.ambientSkyColor = Color::white();
+  auto dissolve = std::make_shared<Material>(Shader::Find("Stretchy/Dissolve"));
+  dissolve->setColor(Color::red());
+  GameObject& quad = CreatePrimitive(scene, PrimitiveType::Quad, dissolve);
+  quad.transform().setPosition({0, 0, 1});
+  quad.transform().setLocalScale({4, 4, 1});
+  struct Case {
+    const char* what;
+    bool range;  // the range a script running from 1.5 down to -2 needs
+    float ratio;
+    float minDrawn, maxDrawn;  // share of the view the surface still covers
+  };
+  const Case cases[] = {
+      {"default range, 0: whole", false, 0, 0.99f, 1},
+      {"default range, 1.2: gone", false, 1.2f, 0, 0.01f},
+      {"script range, 1.5: gone", true, 1.5f, 0, 0.01f},
+      {"script range, -2: whole", true, -2, 0.99f, 1},
+      {"script range, halfway: in part", true, -0.25f, 0.1f, 0.9f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.range) dissolve->SetVector("_RatioRange", {-2, 1.5f, 0, 0});
+    dissolve->SetFloat("_Ratio", c.ratio);
+    renderer->CaptureNextFrame();
+    scene.Frame();
+    int drawn = 0, all = 0;
+    for (int y = 8; y < 88; y += 2)
+      for (int x = 4; x < 60; x += 2, ++all) drawn += renderer->lastCapture().At(x, y).b < 0.5f ? 1 : 0;
+    const float share = static_cast<float>(drawn) / static_cast<float>(all);
+    EXPECT_GE(share, c.minDrawn);
+    EXPECT_LE(share, c.maxDrawn);
+  }
+}
+
 TEST_F(GLRender, ScreenshotIsWrittenAtItsFrame) {
   const std::filesystem::path file = testing_support::ProcessTempDir("gl_render") / "shot.png";
   std::filesystem::remove(file);

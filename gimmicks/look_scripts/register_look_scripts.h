@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the look, animation and display scripts under their plain names.
+void RegisterLookScriptsTypes();
