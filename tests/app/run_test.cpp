@@ -283,8 +283,8 @@ TEST(RunTest, ValidationNamesEveryReferenceToADeletedFile) {
   std::filesystem::remove_all(dir);
 }
 
-// The first six levels (standing, waving, sitting, dancing enemies, crates, a barrel); the whole
-// table is the same command with --levels 15 (too slow for the sanitizer build).
+// A new player's table comes from the draw: the first six levels of each table follow (the whole
+// tables are played in level_tables_test).
 TEST(RunTest, AutoplayWinsTheLevelsOfEitherTableInOrder) {
   struct Case {
     const char* table;
