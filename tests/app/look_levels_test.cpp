@@ -2,6 +2,7 @@
 // follower, fade or dance kills anyone.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,14 +15,8 @@ constexpr const char* kLookLevels[] = {"Levels/level_083", "Levels/level_084", "
 }  // namespace
 
 TEST(LookLevelsTest, AutoplayWinsEachLevelWithEveryScriptWired) {
-  for (const char* level : kLookLevels) {
-    SCOPED_TRACE(level);
-    const nlohmann::json entry = app_test::PlayLevel("look", level, "--development --autoplay --levels 1 --seconds 90");
-    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
-    const std::string output = entry["output"].get<std::string>();
-    for (const char* problem : {"is not set", "points at", "Enemy component is not found.", "ボーンが見つかりません"})
-      EXPECT_EQ(output.find(problem), std::string::npos) << problem << "\n" << output;
-  }
+  app_test::ExpectAutoplayWinsEach("look", {std::begin(kLookLevels), std::end(kLookLevels)},
+                                   {"is not set", "points at", "Enemy component is not found.", "ボーンが見つかりません"});
 }
 
 TEST(LookLevelsTest, LeftAloneNobodyFalls) {

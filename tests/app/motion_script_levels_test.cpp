@@ -9,12 +9,8 @@
 #include "play_level.h"
 
 TEST(MotionScriptLevelsTest, AutoplayWinsEachLevel) {
-  for (const char* level : {"Levels/level_077", "Levels/level_078", "Levels/level_079", "Levels/level_080"}) {
-    SCOPED_TRACE(level);
-    const nlohmann::json entry = app_test::PlayLevel("motion-scripts", level, "--autoplay --levels 1 --seconds 90");
-    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
-    EXPECT_EQ(entry["output"].get<std::string>().find("is not set"), std::string::npos) << "every script is wired";
-  }
+  app_test::ExpectAutoplayWinsEach("motion-scripts",
+                                   {"Levels/level_077", "Levels/level_078", "Levels/level_079", "Levels/level_080"});
 }
 
 TEST(MotionScriptLevelsTest, LeftAloneOnlyWhatTheScriptsAreBuiltToKillDies) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "run_stretchy.h"
 
@@ -30,6 +31,21 @@ inline nlohmann::json PlayLevel(const std::string& tag, const std::string& level
   nlohmann::json entry = report["levels"][0];
   entry["output"] = r.output;
   return entry;
+}
+
+// Plays each level alone with the bot: each is won at the first try, and the run's output names
+// none of `problems` (by default what a gimmick reports of a reference left empty or aimed at the
+// wrong kind of object).
+inline void ExpectAutoplayWinsEach(const std::string& tag, const std::vector<std::string>& levels,
+                                   const std::vector<std::string>& problems = {"is not set", "points at"}) {
+  for (const std::string& level : levels) {
+    SCOPED_TRACE(level);
+    const nlohmann::json entry = PlayLevel(tag, level, "--development --autoplay --levels 1 --seconds 90");
+    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
+    const std::string output = entry.value("output", "");
+    for (const std::string& problem : problems)
+      EXPECT_EQ(output.find(problem), std::string::npos) << problem << "\n" << output;
+  }
 }
 
 }  // namespace app_test

@@ -19,13 +19,8 @@ nlohmann::json PlayReactionLevel(const std::string& level, const std::string& fl
 }  // namespace
 
 TEST(ReactionLevelsTest, AutoplayWinsEachChainReactionLevel) {
-  for (const char* level :
-       {"Levels/level_022", "Levels/level_023", "Levels/level_024", "Levels/level_025", "Levels/level_026"}) {
-    SCOPED_TRACE(level);
-    const nlohmann::json entry = PlayReactionLevel(level, "--autoplay --levels 1 --seconds 90");
-    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
-    EXPECT_EQ(entry["output"].get<std::string>().find("is not set"), std::string::npos) << "every gimmick is wired";
-  }
+  app_test::ExpectAutoplayWinsEach(
+      "reactions", {"Levels/level_022", "Levels/level_023", "Levels/level_024", "Levels/level_025", "Levels/level_026"});
 }
 
 TEST(ReactionLevelsTest, LeftAloneTheChainsKillWhatTheyAreBuiltToKill) {

@@ -16,13 +16,8 @@ nlohmann::json PlaySmallKitLevel(const std::string& level, const std::string& fl
 }  // namespace
 
 TEST(SmallKitLevelsTest, AutoplayWinsEachLevel) {
-  for (const char* level : {"Levels/level_053", "Levels/level_054", "Levels/level_055", "Levels/level_056",
-                            "Levels/level_057"}) {
-    SCOPED_TRACE(level);
-    const nlohmann::json entry = PlaySmallKitLevel(level, "--autoplay --levels 1 --seconds 90");
-    EXPECT_EQ(entry.value("result", ""), "completed") << entry.dump();
-    EXPECT_EQ(entry["output"].get<std::string>().find("is not set"), std::string::npos) << "every gimmick is wired";
-  }
+  app_test::ExpectAutoplayWinsEach(
+      "small-kits", {"Levels/level_053", "Levels/level_054", "Levels/level_055", "Levels/level_056", "Levels/level_057"});
 }
 
 TEST(SmallKitLevelsTest, LeftAloneTheGimmicksKillWhatTheyAreBuiltToKill) {
