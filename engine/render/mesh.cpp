@@ -28,6 +28,7 @@ Mesh::Mesh(const Mesh& o)
       bindposes_(o.bindposes_),
       blendShapes_(o.blendShapes_),
       bounds_(o.bounds_),
+      convex_(o.convex_),
       id_(NextMeshId()) {}
 
 void Mesh::SetVertices(std::vector<Vector3> v) {
@@ -38,6 +39,7 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
   if (colors_.size() != n) colors_.clear();
   if (boneIndices_.size() != n) boneIndices_.clear();
   RecalculateBounds();
+  convex_ = false;
   Touch();
 }
 
@@ -66,6 +68,7 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> t) {
       return;
     }
   triangles_ = std::move(t);
+  convex_ = false;
   Touch();
 }
 
@@ -85,6 +88,7 @@ void Mesh::AddBlendShape(BlendShape shape) {
     return;
   }
   blendShapes_.push_back(std::move(shape));
+  convex_ = false;
   Touch();
 }
 
@@ -109,6 +113,7 @@ void Mesh::Clear() {
   bindposes_.clear();
   blendShapes_.clear();
   bounds_ = {};
+  convex_ = false;
   Touch();
 }
 
@@ -159,6 +164,7 @@ void Mesh::Append(const Mesh& o, const Matrix4x4& m, const Color* tint, int bone
   }
   for (std::uint32_t i : o.triangles_) triangles_.push_back(static_cast<std::uint32_t>(base + i));
   RecalculateBounds();
+  convex_ = false;
   Touch();
 }
 
@@ -197,6 +203,7 @@ struct Builder {
     m->SetNormals(std::move(n));
     m->SetUVs(std::move(uv));
     m->SetTriangles(std::move(t));
+    m->MarkConvex();
     return m;
   }
 };

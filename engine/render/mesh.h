@@ -69,6 +69,11 @@ class Mesh : public Asset {
   void RecalculateNormals();
 
   // Unique for the process; bumped version on every change, so backends know when to upload.
+  // Whether the mesh is a convex solid or a flat sheet, so it never shadows itself: set for the
+  // primitives, cleared by any change of shape.
+  bool convex() const { return convex_; }
+  void MarkConvex() { convex_ = true; }
+
   std::uint64_t id() const { return id_; }
   std::uint64_t version() const { return version_; }
 
@@ -87,6 +92,7 @@ class Mesh : public Asset {
   std::vector<Matrix4x4> bindposes_;
   std::vector<BlendShape> blendShapes_;
   Bounds bounds_;
+  bool convex_ = false;
   std::uint64_t id_;
   std::uint64_t version_ = 1;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh.h"
 #include "engine/render/null_backend.h"
 #include "engine/render/overlay.h"
 #include "engine/render/renderer.h"
@@ -49,6 +51,23 @@ const Light* SunOf(const Scene& scene, const RenderSettings* settings) {
   for (const Light* l : scene.FindObjectsOfType<Light>())
     if (l->isActiveAndEnabled() && l->type == LightType::Directional) return l;
   return nullptr;
+}
+
+// The mesh a plain mesh renderer draws, else null.
+const Mesh* MeshOf(const Renderer& r) {
+  if (!dynamic_cast<const MeshRenderer*>(&r)) return nullptr;
+  const MeshFilter* filter = r.GetComponent<MeshFilter>();
+  return filter ? filter->mesh.get() : nullptr;
+}
+
+// A flat one-sided sheet (a ground plane, a quad) turned towards the sun throws no shadow: the
+// shadow pass draws only the faces turned away from the light.
+bool SheetFacingTheSun(const Renderer& r, const Mesh& mesh, const Vector3& light) {
+  const Vector3 e = mesh.bounds().extents;
+  if (!mesh.convex() || mesh.normals().empty() || std::min({e.x, e.y, e.z}) > 0) return false;
+  const glm::mat3 m(r.transform().localToWorldMatrix());
+  if (!(glm::determinant(m) > 0)) return false;  // a mirrored sheet's faces turn round
+  return glm::dot(glm::transpose(glm::inverse(m)) * mesh.normals()[0], light) < 0;
 }
 
 }  // namespace
@@ -122,19 +141,45 @@ void RenderSystem::DrawShadows(const Light& sun, const std::vector<Camera*>& cam
   request.distance = quality_->shadowDistance;
   request.strength = sun.shadowStrength;
   request.updateInterval = quality_->shadowUpdateInterval;
+  // The cascades over their whole slices say which renderers can cast at all; the squares are
+  // then fitted to the shadows those throw on what is drawn.
+  const ShadowSettings reach = CutShadowCascades(request);
+  if (reach.cascadeCount == 0) {
+    lastShadows_ = {};
+    return;
+  }
+  std::vector<Bounds> receivers;
+  std::vector<ShadowCaster> candidates;
+  std::vector<Renderer*> casting;
+  receivers.reserve(renderers.size());
+  for (Renderer* r : renderers) {
+    receivers.push_back(r->bounds());
+    if (!r->castShadows || !(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
+    const auto& first = r->sharedMaterials().front();
+    if (first && first->isTransparent()) continue;
+    if (!CastsIntoCascades(reach, receivers.back())) continue;
+    const Mesh* mesh = MeshOf(*r);
+    if (mesh && SheetFacingTheSun(*r, *mesh, request.lightDirection)) continue;
+    candidates.push_back({receivers.back(), static_cast<int>(receivers.size()) - 1, mesh && mesh->convex()});
+    casting.push_back(r);
+  }
+  request.fitToScene = true;
+  request.casters = candidates;
+  request.receivers = receivers;
+  if (lastShadows_.cascadeCount == reach.cascadeCount && lastShadows_.mapResolution == reach.mapResolution &&
+      lastShadows_.distance == reach.distance)
+    std::copy(std::begin(lastShadows_.texelSize), std::end(lastShadows_.texelSize), std::begin(request.previousTexel));
   const ShadowSettings shadows = CutShadowCascades(request);
-  if (shadows.cascadeCount == 0) return;
+  lastShadows_ = shadows;
 
   ViewContext ctx;
   ctx.position = request.origin;
   ctx.forward = request.lightDirection;
   ctx.readsVertices = backend_->readsVertices();
   std::vector<DrawItem> casters;
-  for (Renderer* r : renderers) {
-    if (!r->castShadows || !(cam->cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-    const auto& first = r->sharedMaterials().front();
-    if (first && first->isTransparent()) continue;
-    if (!CastsIntoCascades(shadows, r->bounds())) continue;
+  for (std::size_t i = 0; i < casting.size(); ++i) {
+    Renderer* r = casting[i];
+    if (!CastsIntoCascades(shadows, candidates[i].bounds)) continue;
     const std::size_t from = casters.size();
     r->Collect(ctx, casters);
     casters.erase(std::remove_if(casters.begin() + static_cast<std::ptrdiff_t>(from), casters.end(),

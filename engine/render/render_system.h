@@ -91,6 +91,7 @@ class RenderSystem : public SceneSystem {
   std::vector<std::filesystem::path> written_;
   std::vector<std::pair<std::filesystem::path, std::string>> failed_;
   int lastDrawCount_ = 0;
+  ShadowSettings lastShadows_;  // last frame's cascades: their sizes change only in steps
   bool captureNext_ = false;
   Capture capture_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace engine {
 
@@ -16,7 +17,67 @@ float SplitFraction(int cascade, int count) {
   return kSplits[count - 1][cascade];
 }
 
+// A caster's shadow on the parts of a receiver this close to its own box is left out: what sinks
+// a little into a ground (a resting body, a foot) does not make the whole ground a caster.
+constexpr float kShadowContactGap = 0.05f;
+// Texels kept free at each side of a fitted square: the receivers' look-ups reach past their own
+// point (the normal offset, the filter) and the square's centre is snapped by up to a texel.
+constexpr float kFitMarginTexels = 4;
+
+// The box carried along `sweep` overlaps `box` (both closed), by separating axes: the boxes'
+// own axes and those axes crossed with the sweep.
+bool SweptOverlap(const Bounds& from, const Vector3& sweep, const Bounds& box) {
+  const Vector3 dir = glm::normalize(sweep);
+  const Vector3 axes[6] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, glm::cross(Vector3(1, 0, 0), dir),
+                           glm::cross(Vector3(0, 1, 0), dir), glm::cross(Vector3(0, 0, 1), dir)};
+  for (const Vector3& a : axes) {
+    if (glm::dot(a, a) < 1e-8f) continue;
+    const float c = glm::dot(from.center, a), e = glm::dot(from.extents, glm::abs(a)), d = glm::dot(sweep, a);
+    const float c2 = glm::dot(box.center, a), e2 = glm::dot(box.extents, glm::abs(a));
+    if (c2 + e2 < c - e + std::min(0.0f, d) || c2 - e2 > c + e + std::max(0.0f, d)) return false;
+  }
+  return true;
+}
+
+// Looking down the light at `local` (in the light's rotation) over a square of half side `half`,
+// deep enough for a slice of `radius` and the casters up to the reach towards the light.
+Matrix4x4 LightViewProj(const Matrix4x4& lightRotation, const Vector3& L, const Vector3& up, const Vector3& local,
+                        float half, float radius) {
+  const Vector3 centre = Vector3(glm::inverse(lightRotation) * Vector4(local, 1));
+  const Vector3 eye = centre - L * (radius + kShadowCasterReach);
+  const Matrix4x4 view = glm::lookAtLH(eye, centre, up);
+  const Matrix4x4 proj = glm::orthoLH_NO(-half, half, -half, half, 0.0f, 2 * radius + kShadowCasterReach);
+  return proj * view;
+}
+
+// Whether two boxes share any point; `out` is what they share.
+bool Overlap(const Bounds& a, const Bounds& b, Bounds& out) {
+  const Vector3 lo = glm::max(a.min(), b.min()), hi = glm::min(a.max(), b.max());
+  if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+  out = Bounds::FromMinMax(lo, hi);
+  return true;
+}
+
 }  // namespace
+
+bool ShadowReaches(const Bounds& caster, const Vector3& lightDirection, float reach, const Bounds& receiver,
+                   float gap) {
+  if (!(glm::length(lightDirection) > 1e-6f) || !(reach > 0)) return false;
+  const Vector3 sweep = glm::normalize(lightDirection) * reach;
+  const Vector3 near = caster.min() - Vector3(gap), far = caster.max() + Vector3(gap);
+  // The receiver outside the caster's grown box is six slabs, one beyond each face.
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      Vector3 lo = receiver.min(), hi = receiver.max();
+      if (side == 0)
+        hi[axis] = std::min(hi[axis], near[axis]);
+      else
+        lo[axis] = std::max(lo[axis], far[axis]);
+      if (lo[axis] > hi[axis]) continue;
+      if (SweptOverlap(caster, sweep, Bounds::FromMinMax(lo, hi))) return true;
+    }
+  return false;
+}
 
 Vector2Int ShadowAtlasSize(int mapResolution, int cascadeCount) {
   if (cascadeCount <= 1) return {mapResolution, mapResolution};
@@ -67,6 +128,27 @@ ShadowSettings CutShadowCascades(const ShadowRequest& q) {
   s.updateInterval = std::max(1, q.updateInterval);
   s.viewOrigin = q.origin;
   s.viewForward = q.forward;
+  // The casters whose shadow falls on some other receiver (or on themselves) inside the view.
+  std::vector<Bounds> shadowing;
+  if (q.fitToScene) {
+    Bounds view = Bounds::FromMinMax(at(0, q.nearClip), at(0, q.nearClip));
+    for (int i = 0; i < 4; ++i) {
+      view.Encapsulate(at(i, q.nearClip));
+      view.Encapsulate(at(i, far));
+    }
+    const float reach = glm::length(view.size()) + kShadowCasterReach;
+    std::vector<Bounds> inView(q.receivers.size());
+    std::vector<bool> seen(q.receivers.size());
+    for (std::size_t j = 0; j < q.receivers.size(); ++j) seen[j] = Overlap(q.receivers[j], view, inView[j]);
+    for (const ShadowCaster& caster : q.casters) {
+      bool falls = !caster.convex;
+      for (std::size_t j = 0; !falls && j < inView.size(); ++j)
+        falls = seen[j] && static_cast<int>(j) != caster.receiver &&
+                ShadowReaches(caster.bounds, L, reach, inView[j], kShadowContactGap);
+      if (falls) shadowing.push_back(caster.bounds);
+    }
+  }
+
   float from = q.nearClip;
   for (int c = 0; c < count; ++c) {
     const float to = far * SplitFraction(c, count);
@@ -82,16 +164,58 @@ ShadowSettings CutShadowCascades(const ShadowRequest& q) {
     radius = std::ceil(radius * 16) / 16;  // steady size from frame to frame
     const Vector4 tile = ShadowTileRect(c, count);
     const float tilePixels = tile.z * static_cast<float>(atlas.x);
-    const float texel = 2 * radius / tilePixels;
+    const float wholeTexel = 2 * radius / tilePixels;
     Vector3 local = Vector3(lightRotation * Vector4(centre, 1));
-    local.x = std::floor(local.x / texel) * texel;
-    local.y = std::floor(local.y / texel) * texel;
-    centre = Vector3(glm::inverse(lightRotation) * Vector4(local, 1));
+    local.x = std::floor(local.x / wholeTexel) * wholeTexel;
+    local.y = std::floor(local.y / wholeTexel) * wholeTexel;
+    const Matrix4x4 whole = LightViewProj(lightRotation, L, up, local, radius, radius);
+    float texel = wholeTexel;
+    float half = radius;
 
-    const Vector3 eye = centre - L * (radius + kShadowCasterReach);
-    const Matrix4x4 view = glm::lookAtLH(eye, centre, up);
-    const Matrix4x4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, 2 * radius + kShadowCasterReach);
-    s.lightViewProj[c] = proj * view;
+    // The square shrinks by halves to what the shadowing casters cover of the slice (their shadow
+    // lies under them, down the light), its centre on the grid of its own texels.
+    Vector2 lo(0), hi(0);
+    for (int i = 0; i < 8; ++i) {
+      const Vector3 p = Vector3(lightRotation * Vector4(corners[i], 1));
+      lo = i ? glm::min(lo, Vector2(p)) : Vector2(p);
+      hi = i ? glm::max(hi, Vector2(p)) : Vector2(p);
+    }
+    Vector2 fitLo(0), fitHi(0);
+    bool any = false;
+    for (const Bounds& b : shadowing) {
+      if (!InClipVolume(whole, b)) continue;
+      const Bounds l = b.Transformed(lightRotation);
+      const Vector2 bLo = glm::max(Vector2(l.min()), lo), bHi = glm::min(Vector2(l.max()), hi);
+      if (bLo.x > bHi.x || bLo.y > bHi.y) continue;
+      fitLo = any ? glm::min(fitLo, bLo) : bLo;
+      fitHi = any ? glm::max(fitHi, bHi) : bHi;
+      any = true;
+    }
+    if (any) {
+      const float need = std::max(fitHi.x - fitLo.x, fitHi.y - fitLo.y);
+      const float usable = 1 - 2 * kFitMarginTexels / tilePixels;
+      auto steps = [&](float size) {
+        int k = 0;
+        while (k < kShadowMaxFitSteps && std::ldexp(2 * radius, -(k + 1)) * usable >= size) ++k;
+        return k;
+      };
+      int k = steps(need);
+      const float previous = q.previousTexel[c];
+      if (previous > 0) {
+        const int kept = static_cast<int>(std::lround(std::log2(wholeTexel / previous)));
+        const bool same = kept >= 0 && kept <= kShadowMaxFitSteps &&
+                          std::abs(std::ldexp(wholeTexel, -kept) - previous) <= previous * 1e-3f;
+        if (same && k > kept) k = std::max(kept, steps(need * 1.5f));
+      }
+      if (k > 0) {
+        texel = std::ldexp(wholeTexel, -k);
+        half = std::ldexp(radius, -k);
+        local.x = std::floor((fitLo.x + fitHi.x) * 0.5f / texel) * texel;
+        local.y = std::floor((fitLo.y + fitHi.y) * 0.5f / texel) * texel;
+      }
+    }
+
+    s.lightViewProj[c] = texel < wholeTexel ? LightViewProj(lightRotation, L, up, local, half, radius) : whole;
     s.splitDistance[c] = to;
     s.texelSize[c] = texel;
     from = to;

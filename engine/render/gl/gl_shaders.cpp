@@ -57,6 +57,7 @@ uniform vec4 _SpotLightColors[8];
 uniform int _SpotLightCount;
 uniform int uShadowCascades;
 uniform mat4 uShadowMatrix[4];
+uniform vec4 uShadowTiles[4];
 uniform vec4 uShadowSplits;
 uniform vec4 uShadowTexel;
 uniform vec3 uShadowOrigin;
@@ -71,7 +72,8 @@ vec4 MainTex(vec2 uv) { return uMainTexSet ? texture(_MainTex, uv) : vec4(1.0); 
 // How much of the sun reaches P: the cascade its view depth falls in, looked up a texel and a
 // half off the surface (no self-shadowing acne), faded out over the last tenth of the distance.
 // Four filtered lookups half a texel apart blur each edge over two texels, so a thin caster such
-// as the arm throws a smooth band instead of a staircase.
+// as the arm throws a smooth band instead of a staircase. A point outside its cascade's tile is
+// lit: the tile holds every shadow cast in its slice.
 float SunShadow(vec3 P, vec3 N) {
   if (uShadowCascades <= 0) return 1.0;
   float depth = dot(P - uShadowOrigin, uShadowForward);
@@ -79,6 +81,8 @@ float SunShadow(vec3 P, vec3 N) {
   int i = 0;
   while (i < uShadowCascades - 1 && depth > uShadowSplits[i]) ++i;
   vec4 s = uShadowMatrix[i] * vec4(P + N * (uShadowTexel[i] * 2.0), 1.0);
+  vec4 tile = uShadowTiles[i];
+  if (any(lessThan(s.xy, tile.xy)) || any(greaterThan(s.xy, tile.xy + tile.zw))) return 1.0;
   vec2 h = 0.5 / vec2(textureSize(uShadowMap, 0));
   float lit = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-h.x, -h.y), s.z)) +
                       texture(uShadowMap, vec3(s.xy + vec2(h.x, -h.y), s.z)) +

@@ -29,6 +29,7 @@ ShadowMap::Uniforms ShadowMap::Uniforms::Locate(unsigned program) {
   Uniforms u;
   u.cascades = glGetUniformLocation(program, "uShadowCascades");
   u.matrices = glGetUniformLocation(program, "uShadowMatrix");
+  u.tiles = glGetUniformLocation(program, "uShadowTiles");
   u.splits = glGetUniformLocation(program, "uShadowSplits");
   u.texel = glGetUniformLocation(program, "uShadowTexel");
   u.origin = glGetUniformLocation(program, "uShadowOrigin");
@@ -148,9 +149,14 @@ void ShadowMap::Apply(const Uniforms& u) const {
   }
   const ShadowSettings& s = settings_;
   Matrix4x4 m[kMaxShadowCascades];
-  for (int c = 0; c < s.cascadeCount; ++c) m[c] = ToTile(ShadowTileRect(c, s.cascadeCount)) * s.lightViewProj[c];
+  Vector4 tiles[kMaxShadowCascades];
+  for (int c = 0; c < s.cascadeCount; ++c) {
+    tiles[c] = ShadowTileRect(c, s.cascadeCount);
+    m[c] = ToTile(tiles[c]) * s.lightViewProj[c];
+  }
   glUniform1i(u.cascades, s.cascadeCount);
   glUniformMatrix4fv(u.matrices, s.cascadeCount, GL_FALSE, &m[0][0][0]);
+  glUniform4fv(u.tiles, s.cascadeCount, &tiles[0][0]);
   glUniform4f(u.splits, s.splitDistance[0], s.splitDistance[1], s.splitDistance[2], s.splitDistance[3]);
   glUniform4f(u.texel, s.texelSize[0], s.texelSize[1], s.texelSize[2], s.texelSize[3]);
   glUniform3f(u.origin, s.viewOrigin.x, s.viewOrigin.y, s.viewOrigin.z);

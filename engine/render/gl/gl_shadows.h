@@ -17,7 +17,7 @@ class ShadowMap {
 
   // Where a surface program reads the map; -1 for a program that does not.
   struct Uniforms {
-    int cascades = -1, matrices = -1, splits = -1, texel = -1, origin = -1, forward = -1, distance = -1,
+    int cascades = -1, matrices = -1, tiles = -1, splits = -1, texel = -1, origin = -1, forward = -1, distance = -1,
         strength = -1, map = -1;
     static Uniforms Locate(unsigned program);
   };

@@ -55,6 +55,33 @@ TEST(PrimitiveMesh, TrianglesFaceOutwards) {
   }
 }
 
+// Primitives are convex (they never shadow themselves) until their shape is changed; a copy stays
+// convex, as does a change of anything but the shape.
+TEST(Mesh, ConvexUntilItsShapeChanges) {
+  struct Case {
+    const char* change;
+    void (*apply)(Mesh&);
+    bool convex;
+  };
+  const Case cases[] = {
+      {"none", [](Mesh&) {}, true},
+      {"colours", [](Mesh& m) { m.SetColors(std::vector<Color>(m.vertices().size(), Color::white())); }, true},
+      {"vertices", [](Mesh& m) { m.SetVertices(m.vertices()); }, false},
+      {"triangles", [](Mesh& m) { m.SetTriangles(m.triangles()); }, false},
+      {"appended", [](Mesh& m) { m.Append(*CreatePrimitiveMesh(PrimitiveType::Box), Matrix4x4(1.0f)); }, false},
+      {"blend shape", [](Mesh& m) { m.AddBlendShape({"bulge", std::vector<Vector3>(m.vertices().size()), {}}); },
+       false},
+      {"cleared", [](Mesh& m) { m.Clear(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Mesh m(*CreatePrimitiveMesh(PrimitiveType::Cylinder));
+    c.apply(m);
+    EXPECT_EQ(m.convex(), c.convex);
+  }
+  EXPECT_FALSE(Mesh().convex());
+}
+
 TEST(Mesh, SetTrianglesRefusesIndicesOutOfRange) {
   Mesh m;
   m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
