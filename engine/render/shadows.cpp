@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -24,19 +25,73 @@ constexpr float kShadowContactGap = 0.05f;
 // point (the normal offset, the filter) and the square's centre is snapped by up to a texel.
 constexpr float kFitMarginTexels = 4;
 
-// The box carried along `sweep` overlaps `box` (both closed), by separating axes: the boxes'
-// own axes and those axes crossed with the sweep.
-bool SweptOverlap(const Bounds& from, const Vector3& sweep, const Bounds& box) {
-  const Vector3 dir = glm::normalize(sweep);
-  const Vector3 axes[6] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, glm::cross(Vector3(1, 0, 0), dir),
-                           glm::cross(Vector3(0, 1, 0), dir), glm::cross(Vector3(0, 0, 1), dir)};
-  for (const Vector3& a : axes) {
-    if (glm::dot(a, a) < 1e-8f) continue;
-    const float c = glm::dot(from.center, a), e = glm::dot(from.extents, glm::abs(a)), d = glm::dot(sweep, a);
-    const float c2 = glm::dot(box.center, a), e2 = glm::dot(box.extents, glm::abs(a));
-    if (c2 + e2 < c - e + std::min(0.0f, d) || c2 - e2 > c + e + std::max(0.0f, d)) return false;
+// A box carried down the light, seen along the axes that can part it from another box: the
+// boxes' own axes and those axes crossed with the light (plain floats: this runs for every pair
+// of caster and receiver).
+struct Sweep {
+  Vector3 axes[6];
+  int count = 0;
+  float lo[6], hi[6];
+
+  explicit Sweep(const Vector3& dir) {
+    const Vector3 candidates[6] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, glm::cross(Vector3(1, 0, 0), dir),
+                                   glm::cross(Vector3(0, 1, 0), dir), glm::cross(Vector3(0, 0, 1), dir)};
+    for (const Vector3& a : candidates)
+      if (a.x * a.x + a.y * a.y + a.z * a.z > 1e-8f) axes[count++] = a;
   }
-  return true;
+  static void Project(const Vector3& a, const Vector3& min, const Vector3& max, float& lo, float& hi) {
+    lo = hi = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float u = a[i] * min[i], v = a[i] * max[i];
+      lo += u < v ? u : v;
+      hi += u < v ? v : u;
+    }
+  }
+  // `from` carried by `sweep`.
+  void Cast(const Bounds& from, const Vector3& sweep) {
+    const Vector3 min = from.min(), max = from.max();
+    for (int k = 0; k < count; ++k) {
+      Project(axes[k], min, max, lo[k], hi[k]);
+      const float d = axes[k].x * sweep.x + axes[k].y * sweep.y + axes[k].z * sweep.z;
+      (d < 0 ? lo[k] : hi[k]) += d;
+    }
+  }
+  bool Overlaps(const Vector3& min, const Vector3& max) const {
+    for (int k = 0; k < count; ++k) {
+      float l, h;
+      Project(axes[k], min, max, l, h);
+      if (h < lo[k] || l > hi[k]) return false;
+    }
+    return true;
+  }
+};
+
+// Whether the cast box reaches a part of `receiver` outside `caster` grown by `gap`.
+bool Reaches(const Sweep& sweep, const Bounds& caster, const Bounds& receiver, float gap) {
+  const Vector3 rmin = receiver.min(), rmax = receiver.max();
+  if (!sweep.Overlaps(rmin, rmax)) return false;
+  const Vector3 near = caster.min() - Vector3(gap), far = caster.max() + Vector3(gap);
+  // The receiver outside the grown box is six slabs, one beyond each face.
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      Vector3 lo = rmin, hi = rmax;
+      if (side == 0)
+        hi[axis] = std::min(hi[axis], near[axis]);
+      else
+        lo[axis] = std::max(lo[axis], far[axis]);
+      if (lo[axis] <= hi[axis] && sweep.Overlaps(lo, hi)) return true;
+    }
+  return false;
+}
+
+// How far down the light `b` goes before it has left `view` for good (0: it has already).
+float ExitDistance(const Bounds& b, const Bounds& view, const Vector3& dir) {
+  float t = std::numeric_limits<float>::max();
+  for (int i = 0; i < 3; ++i) {
+    if (dir[i] < -1e-6f) t = std::min(t, (b.max()[i] - view.min()[i]) / -dir[i]);
+    if (dir[i] > 1e-6f) t = std::min(t, (view.max()[i] - b.min()[i]) / dir[i]);
+  }
+  return std::max(t, 0.0f);
 }
 
 // Looking down the light at `local` (in the light's rotation) over a square of half side `half`,
@@ -63,20 +118,10 @@ bool Overlap(const Bounds& a, const Bounds& b, Bounds& out) {
 bool ShadowReaches(const Bounds& caster, const Vector3& lightDirection, float reach, const Bounds& receiver,
                    float gap) {
   if (!(glm::length(lightDirection) > 1e-6f) || !(reach > 0)) return false;
-  const Vector3 sweep = glm::normalize(lightDirection) * reach;
-  const Vector3 near = caster.min() - Vector3(gap), far = caster.max() + Vector3(gap);
-  // The receiver outside the caster's grown box is six slabs, one beyond each face.
-  for (int axis = 0; axis < 3; ++axis)
-    for (int side = 0; side < 2; ++side) {
-      Vector3 lo = receiver.min(), hi = receiver.max();
-      if (side == 0)
-        hi[axis] = std::min(hi[axis], near[axis]);
-      else
-        lo[axis] = std::max(lo[axis], far[axis]);
-      if (lo[axis] > hi[axis]) continue;
-      if (SweptOverlap(caster, sweep, Bounds::FromMinMax(lo, hi))) return true;
-    }
-  return false;
+  const Vector3 dir = glm::normalize(lightDirection);
+  Sweep sweep(dir);
+  sweep.Cast(caster, dir * reach);
+  return Reaches(sweep, caster, receiver, gap);
 }
 
 Vector2Int ShadowAtlasSize(int mapResolution, int cascadeCount) {
@@ -136,15 +181,18 @@ ShadowSettings CutShadowCascades(const ShadowRequest& q) {
       view.Encapsulate(at(i, q.nearClip));
       view.Encapsulate(at(i, far));
     }
-    const float reach = glm::length(view.size()) + kShadowCasterReach;
     std::vector<Bounds> inView(q.receivers.size());
     std::vector<bool> seen(q.receivers.size());
     for (std::size_t j = 0; j < q.receivers.size(); ++j) seen[j] = Overlap(q.receivers[j], view, inView[j]);
+    Sweep sweep(L);
     for (const ShadowCaster& caster : q.casters) {
       bool falls = !caster.convex;
-      for (std::size_t j = 0; !falls && j < inView.size(); ++j)
+      // The shadow matters only as far as it runs through the view.
+      const float reach = ExitDistance(caster.bounds, view, L);
+      if (!falls && reach > 0) sweep.Cast(caster.bounds, L * reach);
+      for (std::size_t j = 0; !falls && reach > 0 && j < inView.size(); ++j)
         falls = seen[j] && static_cast<int>(j) != caster.receiver &&
-                ShadowReaches(caster.bounds, L, reach, inView[j], kShadowContactGap);
+                Reaches(sweep, caster.bounds, inView[j], kShadowContactGap);
       if (falls) shadowing.push_back(caster.bounds);
     }
   }
