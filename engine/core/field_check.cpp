@@ -26,6 +26,11 @@ std::string PathOf(const Object& o) {
   return o.name();
 }
 
+std::string TypeName(const std::type_info& type) {
+  const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(type));
+  return info ? info->name : std::string("component of the expected type");
+}
+
 std::vector<std::string> Lines(const Component& c) {
   std::vector<std::string> lines;
   const TypeInfo* info = TypeOf(c);
@@ -46,9 +51,11 @@ void AddReferenceProblem(const Ref<Object>& ref, bool resolved, bool optional, c
     if (!optional) out.push_back({std::move(field), "is not set"});
     return;
   }
-  const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(type));
-  out.push_back({std::move(field), "points at '" + PathOf(*target) + "' which has no " +
-                                       (info ? info->name : std::string("component of the expected type"))});
+  out.push_back({std::move(field), "points at '" + PathOf(*target) + "' which has no " + TypeName(type)});
+}
+
+void AddMissingOwnProblem(const std::type_info& type, std::string field, std::vector<FieldProblem>& out) {
+  out.push_back({std::move(field), "is not set, and its object has no " + TypeName(type)});
 }
 }  // namespace detail
 

@@ -33,15 +33,31 @@ T* As(const Ref<Object>& ref) {
   }
 }
 
+// The T a reference names or, when it is left empty, the first T on `own` (mostly the object of
+// the component that holds the reference).
+template <class T>
+T* AsOrOwn(const Ref<Object>& ref, const GameObject& own) {
+  return ref ? As<T>(ref) : own.GetComponent<T>();
+}
+
 namespace detail {
 void AddReferenceProblem(const Ref<Object>& ref, bool resolved, bool optional, const std::type_info& type,
                          std::string field, std::vector<FieldProblem>& out);
+void AddMissingOwnProblem(const std::type_info& type, std::string field, std::vector<FieldProblem>& out);
 }  // namespace detail
 
 // Adds "is not set" (unless optional) or "points at 'Path' which has no T".
 template <class T>
 void RequireRef(const Ref<Object>& ref, std::string field, std::vector<FieldProblem>& out, bool optional = false) {
   detail::AddReferenceProblem(ref, As<T>(ref) != nullptr, optional, typeid(T), std::move(field), out);
+}
+
+// RequireRef for a reference that may stay empty while `own` carries a T (see AsOrOwn): with
+// neither, "is not set, and its object has no T".
+template <class T>
+void RequireRefOrOwn(const Ref<Object>& ref, const GameObject& own, std::string field, std::vector<FieldProblem>& out) {
+  if (ref) RequireRef<T>(ref, std::move(field), out);
+  else if (!own.GetComponent<T>()) detail::AddMissingOwnProblem(typeid(T), std::move(field), out);
 }
 
 // RequireRef for every element of a list, each named "field[i]".

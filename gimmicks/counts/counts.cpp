@@ -38,10 +38,6 @@ std::vector<Enemy*> StandingNamed(const EnemyParent& parent, const std::string& 
   return out;
 }
 
-engine::Rigidbody* BodyOf(const engine::Component& c, const engine::Ref<engine::Object>& rb) {
-  return rb ? engine::As<engine::Rigidbody>(rb) : c.GetComponent<engine::Rigidbody>();
-}
-
 engine::Animator* AnimatorOf(const engine::Component& c) {
   if (auto* a = c.GetComponent<engine::Animator>()) return a;
   return c.GetComponentInChildren<engine::Animator>(true);
@@ -264,7 +260,7 @@ void FreezeRotation::FixedUpdate() {
   const engine::Vector3 at = parent->transform().position() + initialPositionDir;
   transform().setPosition(at);
   transform().setLocalRotation(initialLocalRotation);
-  if (engine::Rigidbody* body = BodyOf(*this, rb)) {
+  if (engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(rb, gameObject())) {
     body->setPosition(at);
     body->setRotation(transform().rotation());
     body->setAngularVelocity(engine::kVectorZero);
@@ -283,12 +279,12 @@ void InitialAngularVelocity::Reflect(engine::TypeBuilder<InitialAngularVelocity>
 
 void InitialAngularVelocity::Start() {
   if (engine::ReportFieldProblems(*this)) return;
-  BodyOf(*this, rb)->setAngularVelocity(initialAngularVelocity);
+  engine::AsOrOwn<engine::Rigidbody>(rb, gameObject())->setAngularVelocity(initialAngularVelocity);
 }
 
 void InitialAngularVelocity::OnCollisionEnter(const engine::Collision&) {
   if (!stopIfCollisionEnter) return;
-  if (engine::Rigidbody* body = BodyOf(*this, rb)) body->setAngularVelocity(engine::kVectorZero);
+  if (engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(rb, gameObject())) body->setAngularVelocity(engine::kVectorZero);
 }
 
 }  // namespace Orvane::Tobrin

@@ -32,7 +32,7 @@ void CheckBody(const engine::Component& c, const engine::Ref<engine::Object>& rb
 }
 
 void Teleport(engine::Component& c, const engine::Ref<engine::Object>& rb, const engine::Vector3& at) {
-  engine::Rigidbody* body = rb ? engine::As<engine::Rigidbody>(rb) : c.GetComponent<engine::Rigidbody>();
+  engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(rb, c.gameObject());
   if (body) body->setPosition(at);
   c.transform().setPosition(at);
 }

@@ -170,8 +170,7 @@ void dv_4_Train::Reflect(engine::TypeBuilder<dv_4_Train>& t) {
       .Field("joints", &dv_4_Train::joints)
       .Field("enemies", &dv_4_Train::enemies)
       .Check([](const dv_4_Train& tr, std::vector<engine::FieldProblem>& out) {
-        if (tr.rigidbody) engine::RequireRef<engine::Rigidbody>(tr.rigidbody, "rigidbody", out);
-        else if (!tr.GetComponent<engine::Rigidbody>()) out.push_back({"rigidbody", "is not set, and its object has no Rigidbody"});
+        engine::RequireRefOrOwn<engine::Rigidbody>(tr.rigidbody, tr.gameObject(), "rigidbody", out);
         engine::RequireRefs<engine::FixedJoint>(tr.joints, "joints", out);
         engine::RequireRefs<Enemy>(tr.enemies, "enemies", out);
         if (tr.joints.size() != tr.enemies.size())
@@ -183,7 +182,7 @@ void dv_4_Train::Reflect(engine::TypeBuilder<dv_4_Train>& t) {
 void dv_4_Train::Start() { ready_ = !engine::ReportFieldProblems(*this); }
 
 engine::Rigidbody* dv_4_Train::Body() const {
-  return rigidbody ? engine::As<engine::Rigidbody>(rigidbody) : GetComponent<engine::Rigidbody>();
+  return engine::AsOrOwn<engine::Rigidbody>(rigidbody, gameObject());
 }
 
 void dv_4_Train::DropJoint(std::size_t i) {

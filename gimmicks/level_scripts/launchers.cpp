@@ -22,20 +22,9 @@
 
 namespace {
 
-engine::Rigidbody* OwnOr(const engine::Ref<engine::Object>& ref, const engine::Component& owner) {
-  return ref ? engine::As<engine::Rigidbody>(ref) : owner.GetComponent<engine::Rigidbody>();
-}
-
 bool IsPortal(const engine::Collider* other, const engine::Component& self, const engine::GameObject* exit) {
   const engine::GameObject& o = other->gameObject();
   return &o == &self.gameObject() || &o == exit;
-}
-
-// A body field that may stay empty when the component's own object has a body.
-void RequireOwnBody(const engine::Ref<engine::Object>& ref, const engine::Component& owner, const char* field,
-                    std::vector<engine::FieldProblem>& out) {
-  if (ref) engine::RequireRef<engine::Rigidbody>(ref, field, out);
-  else if (!owner.GetComponent<engine::Rigidbody>()) out.push_back({field, "is not set, and its object has no Rigidbody"});
 }
 
 void RequireExit(const engine::Ref<engine::GameObject>& exit, std::vector<engine::FieldProblem>& out) {
@@ -171,17 +160,17 @@ void Fountain::OnTriggerEnter(engine::Collider* other) {
 
 void Jump::Reflect(engine::TypeBuilder<Jump>& t) {
   t.Field("jumpForce", &Jump::jumpForce).Field("rb", &Jump::rb).Check([](const Jump& j, std::vector<engine::FieldProblem>& out) {
-    RequireOwnBody(j.rb, j, "rb", out);
+    engine::RequireRefOrOwn<engine::Rigidbody>(j.rb, j.gameObject(), "rb", out);
   });
 }
 
 void Jump::OnCollisionEnter(const engine::Collision&) {
-  if (engine::Rigidbody* body = OwnOr(rb, *this)) body->setVelocity({0, static_cast<float>(jumpForce), 0});
+  if (engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(rb, gameObject())) body->setVelocity({0, static_cast<float>(jumpForce), 0});
 }
 
 void JumpChick::Reflect(engine::TypeBuilder<JumpChick>& t) {
   t.Field("jumpForce", &JumpChick::jumpForce).Field("rb", &JumpChick::rb).Check([](const JumpChick& j, std::vector<engine::FieldProblem>& out) {
-    RequireOwnBody(j.rb, j, "rb", out);
+    engine::RequireRefOrOwn<engine::Rigidbody>(j.rb, j.gameObject(), "rb", out);
   });
 }
 
@@ -196,7 +185,7 @@ engine::Routine CoJumpLater(engine::Ref<engine::Rigidbody> body, float delay, fl
 
 void JumpChick::OnCollisionEnter(const engine::Collision&) {
   engine::Debug::Log("飛ぶぞ");
-  engine::Rigidbody* body = OwnOr(rb, *this);
+  engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(rb, gameObject());
   if (!body) return;
   StartCoroutine(CoJumpLater(engine::Ref<engine::Rigidbody>(*body), scene().random().Range(0.0f, 1.0f),
                              static_cast<float>(jumpForce)));

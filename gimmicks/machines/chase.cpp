@@ -47,8 +47,7 @@ engine::Animator* Chase::TheAnimator() const {
 }
 
 engine::Rigidbody* Chase::Body() const {
-  if (rb) return engine::As<engine::Rigidbody>(rb);
-  return GetComponent<engine::Rigidbody>();
+  return engine::AsOrOwn<engine::Rigidbody>(rb, gameObject());
 }
 
 void Chase::Start() {

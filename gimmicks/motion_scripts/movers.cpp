@@ -18,17 +18,6 @@
 
 namespace {
 
-// The referenced body, or the first on the owner's own object.
-engine::Rigidbody* BodyOrOwn(const engine::Ref<engine::Object>& ref, const engine::Component& owner) {
-  return ref ? engine::As<engine::Rigidbody>(ref) : owner.GetComponent<engine::Rigidbody>();
-}
-
-void RequireBodyOrOwn(const engine::Component& owner, const engine::Ref<engine::Object>& ref, const char* field,
-                      std::vector<engine::FieldProblem>& out) {
-  if (ref) engine::RequireRef<engine::Rigidbody>(ref, field, out);
-  else if (!owner.GetComponent<engine::Rigidbody>()) out.push_back({field, "is not set, and its object has no Rigidbody"});
-}
-
 bool Alive(const engine::Ref<engine::Object>& enemy) {
   const Enemy* e = engine::As<Enemy>(enemy);
   return e && !e->killed;
@@ -50,12 +39,14 @@ void Doge::Reflect(engine::TypeBuilder<Doge>& t) {
       .Field("startPos", &Doge::startPos)
       .Field("pos", &Doge::pos)
       .Method("Kill", &Doge::Kill)
-      .Check([](const Doge& d, std::vector<engine::FieldProblem>& out) { RequireBodyOrOwn(d, d.rb, "rb", out); });
+      .Check([](const Doge& d, std::vector<engine::FieldProblem>& out) {
+        engine::RequireRefOrOwn<engine::Rigidbody>(d.rb, d.gameObject(), "rb", out);
+      });
 }
 
 void Doge::Start() {
   if (engine::ReportFieldProblems(*this)) return;
-  engine::Rigidbody& body = *BodyOrOwn(rb, *this);
+  engine::Rigidbody& body = *engine::AsOrOwn<engine::Rigidbody>(rb, gameObject());
   startPos = body.position();
   pos = startPos + _move;
   tween = engine::Sequence::Create(scene())
@@ -88,7 +79,7 @@ void Mover::Reflect(engine::TypeBuilder<Mover>& t) {
 void Mover::Move(engine::GameObject* point) {
   if (!point) return;
   const engine::Vector3 to = point->transform().position();
-  engine::Rigidbody* body = BodyOrOwn(_rb, *this);
+  engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(_rb, gameObject());
   engine::Transform& moved = body ? body->transform() : transform();
   if (body) {
     engine::Ref<engine::Rigidbody> held(*body);

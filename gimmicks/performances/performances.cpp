@@ -105,7 +105,7 @@ engine::Routine ConeWalkTween::CoWalk() {
   co_yield engine::WaitForSeconds{delayDuration};
   for (;;) {
     const Enemy* e = _enemy ? engine::As<Enemy>(_enemy) : GetComponent<Enemy>();
-    engine::Rigidbody* body = _rigidbody ? engine::As<engine::Rigidbody>(_rigidbody) : GetComponent<engine::Rigidbody>();
+    engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(_rigidbody, gameObject());
     if (!e || e->killed || !body) co_return;
     beforeIndex = nowIndex;
     nowIndex = NextIndex();
@@ -166,7 +166,7 @@ void ConeWalkTween::KnockCone() {
   engine::Debug::Log("hit");
   if (engine::GameObject* cone = ConeTransform.get()) {
     engine::Tween::KillTweensOf(cone->transform());
-    engine::Rigidbody* body = _coneRigidbody ? engine::As<engine::Rigidbody>(_coneRigidbody) : cone->GetComponent<engine::Rigidbody>();
+    engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(_coneRigidbody, *cone);
     if (body) {
       engine::Tween::KillTweensOf(*body);
       body->setIsKinematic(false);
@@ -599,7 +599,7 @@ engine::Routine DogezaFrog::CoJump() {
   float sinceReset = 0;
   for (;;) {
     co_yield engine::WaitForSeconds{jumpInterval};
-    engine::Rigidbody* body = _rigidbody ? engine::As<engine::Rigidbody>(_rigidbody) : GetComponent<engine::Rigidbody>();
+    engine::Rigidbody* body = engine::AsOrOwn<engine::Rigidbody>(_rigidbody, gameObject());
     if (!body) co_return;
     if (const Enemy* e = GetComponent<Enemy>(); e && e->killed) co_return;
     body->AddForce(jumpPower, engine::ForceMode::Impulse);

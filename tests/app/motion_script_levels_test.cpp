@@ -3,9 +3,6 @@
 // from holes land unhurt however often they jump.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-#include <string>
-
 #include "play_level.h"
 
 TEST(MotionScriptLevelsTest, AutoplayWinsEachLevel) {
@@ -14,20 +11,11 @@ TEST(MotionScriptLevelsTest, AutoplayWinsEachLevel) {
 }
 
 TEST(MotionScriptLevelsTest, LeftAloneOnlyWhatTheScriptsAreBuiltToKillDies) {
-  struct Case {
-    const char* level;
-    float seconds;
-    int kills;
-    const char* why;
-  } cases[] = {
-      {"Levels/level_077", 6, 2, "the clock's hand sweeps the two sleepers off its face; the others stand clear"},
-      {"Levels/level_079", 6, 0, "the dodger, the rocker and the leaver only move"},
-      {"Levels/level_080", 10, 0, "the jumpers land unhurt, jump after jump, and the circler laps on"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.level);
-    const nlohmann::json entry =
-        app_test::PlayLevel("motion-scripts", c.level, "--seconds " + std::to_string(c.seconds));
-    EXPECT_EQ(entry.value("kills", -1), c.kills) << c.why << "\n" << entry.dump();
-  }
+  app_test::ExpectLeftAloneKills(
+      "motion-scripts",
+      {
+          {"Levels/level_077", 6, 2, "the clock's hand sweeps the two sleepers off its face; the others stand clear"},
+          {"Levels/level_079", 6, 0, "the dodger, the rocker and the leaver only move"},
+          {"Levels/level_080", 10, 0, "the jumpers land unhurt, jump after jump, and the circler laps on"},
+      });
 }

@@ -48,4 +48,20 @@ inline void ExpectAutoplayWinsEach(const std::string& tag, const std::vector<std
   }
 }
 
+// A level played on its own without a punch for `seconds`, and how many enemies its gimmicks kill.
+struct LeftAlone {
+  const char* level;
+  float seconds;
+  int kills;
+  const char* why;
+};
+
+inline void ExpectLeftAloneKills(const std::string& tag, const std::vector<LeftAlone>& cases) {
+  for (const LeftAlone& c : cases) {
+    SCOPED_TRACE(c.level);
+    const nlohmann::json entry = PlayLevel(tag, c.level, "--seconds " + std::to_string(c.seconds));
+    EXPECT_EQ(entry.value("kills", -1), c.kills) << c.why << "\n" << entry.dump();
+  }
+}
+
 }  // namespace app_test

@@ -4,19 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "play_level.h"
-
-namespace {
-
-nlohmann::json PlayReactionLevel(const std::string& level, const std::string& flags) {
-  return app_test::PlayLevel("reactions", level, flags);
-}
-
-}  // namespace
 
 TEST(ReactionLevelsTest, AutoplayWinsEachChainReactionLevel) {
   app_test::ExpectAutoplayWinsEach(
@@ -24,21 +15,13 @@ TEST(ReactionLevelsTest, AutoplayWinsEachChainReactionLevel) {
 }
 
 TEST(ReactionLevelsTest, LeftAloneTheChainsKillWhatTheyAreBuiltToKill) {
-  struct Case {
-    const char* level;
-    int kills;  // in six seconds without a punch
-    const char* why;
-  } cases[] = {
-      {"Levels/level_022", 0, "the gates open and an enemy steps out; nobody is hurt"},
-      {"Levels/level_023", 3, "each barrel blows the enemy beside it"},
-      {"Levels/level_025", 1, "the boulder falls on the enemy under it"},
-      {"Levels/level_026", 1, "the core burns out and takes its last centre enemy with it"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.level);
-    const nlohmann::json entry = PlayReactionLevel(c.level, "--seconds 6");
-    EXPECT_EQ(entry.value("kills", -1), c.kills) << c.why << "\n" << entry.dump();
-  }
+  app_test::ExpectLeftAloneKills(
+      "reactions", {
+                       {"Levels/level_022", 6, 0, "the gates open and an enemy steps out; nobody is hurt"},
+                       {"Levels/level_023", 6, 3, "each barrel blows the enemy beside it"},
+                       {"Levels/level_025", 6, 1, "the boulder falls on the enemy under it"},
+                       {"Levels/level_026", 6, 1, "the core burns out and takes its last centre enemy with it"},
+                   });
 }
 
 TEST(ReactionLevelsTest, TheMainTablePlaysTheChainLevelsInOrderAfterTheEarlierOnes) {
